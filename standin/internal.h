@@ -1,0 +1,133 @@
+// The stand-in host's own structures, shared by its two libraries (the object
+// library and the signal library) and by the host application side. Modules
+// never see this header.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/quor.h"
+
+namespace standin {
+
+// What the host keeps beside every object (quor_object::host).
+struct OwnAttribute {
+    quor_symbol *name;
+    quor_symbol *type;
+    std::vector<quor_atom> value;
+};
+
+struct ObjectSide {
+    std::vector<OwnAttribute> attributes;  // attributes of the object itself, in order of addition
+    std::vector<std::string> outlets;      // outlet types, in order of creation
+};
+
+// Base of the host's own objects (methods, attributes, dictionaries, ...).
+struct HostObject {
+    quor_object header;
+};
+
+struct MethodObject : HostObject {
+    quor_symbol *name;
+    quor_method function;
+    std::vector<int> codes;  // without the closing QUOR_ARG_END
+};
+
+struct AttributeObject : HostObject {
+    quor_symbol *name;
+    quor_symbol *type;  // "float64", "char", "long" or "symbol"
+    quor_int flags;
+    quor_method getter;
+    quor_method setter;
+    quor_int offset;  // bytes from the start of the instance record
+};
+
+struct DictionaryEntry {
+    quor_symbol *key;
+    std::vector<quor_atom> atoms;
+};
+
+struct Dictionary : HostObject {
+    std::vector<DictionaryEntry> entries;  // insertion order
+};
+
+struct Hashtab : HostObject {
+    std::map<quor_symbol *, quor_object *> entries;
+};
+
+// Internal kinds of host object; their classes are not registered anywhere.
+enum class Kind { instance, method, attribute, dictionary, hashtab, dsp_chain };
+
+}  // namespace standin
+
+struct quor_class {
+    std::string name;
+    standin::Kind kind = standin::Kind::instance;
+    quor_method constructor = nullptr;
+    quor_method destructor = nullptr;
+    quor_int size = 0;
+    std::vector<int> constructor_codes;
+    std::vector<standin::MethodObject *> methods;  // in order of addition
+    standin::Hashtab *method_table = nullptr;     // the same, by name
+    std::vector<standin::AttributeObject *> attributes;
+    bool dsp = false;
+    quor_symbol *name_space = nullptr;
+};
+
+namespace standin {
+
+// The class of one of the host's own kinds of object.
+quor_class *internal_class(Kind kind);
+
+// A method that object_method_imp calls with eight pointer-sized arguments.
+using direct_method = void *(*)(void *x, void *a1, void *a2, void *a3, void *a4, void *a5, void *a6, void *a7,
+                                void *a8);
+void add_direct_method(quor_class *c, const char *name, direct_method m);
+
+// A host object of an internal kind, set up with its header; free with object_free.
+template <class T>
+T *make_object(Kind kind)
+{
+    T *object = new T{};
+    object->header.cls = internal_class(kind);
+    object->header.host = new ObjectSide{};
+    return object;
+}
+
+template <class T>
+T *as(const void *x, Kind kind)
+{
+    if (x == nullptr) return nullptr;
+    auto *header = static_cast<const quor_object *>(x);
+    if (header->cls == nullptr || header->cls->kind != kind) return nullptr;
+    return static_cast<T *>(const_cast<HostObject *>(reinterpret_cast<const HostObject *>(header)));
+}
+
+ObjectSide *side(void *x);
+
+// Allocation accounting, shared by object_alloc and the sysmem calls.
+bool allocation_allowed();
+
+// Atoms from text: integers, floats (also nan, inf, -inf) and symbols.
+std::vector<quor_atom> parse_atoms(std::string_view text);
+// Atoms converted to an attribute type ("long", "char", "float64", "symbol");
+// other types keep the atoms as parsed.
+std::vector<quor_atom> coerce_atoms(const std::vector<quor_atom> &atoms, quor_symbol *type);
+quor_atom make_int(quor_int value);
+quor_atom make_float(double value);
+quor_atom make_symbol(quor_symbol *value);
+quor_atom make_object_atom(void *value);
+
+// Releases a dictionary and the dictionaries it holds.
+void free_dictionary(Dictionary *d);
+
+// Reads and writes an attribute's backing field.
+std::vector<quor_atom> attribute_read(const AttributeObject *a, const void *x);
+void attribute_write(const AttributeObject *a, void *x, const std::vector<quor_atom> &value);
+
+}  // namespace standin

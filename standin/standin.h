@@ -1,0 +1,139 @@
+// The stand-in host as its tests and tools drive it: what a real host does
+// around a module (loading it, creating boxes from their text, sending
+// messages, building and running the DSP chain), plus the switches and
+// records that tests need (DSP state, allocation failures, notifications).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/quor.h"
+
+namespace standin {
+
+struct MethodObject;
+
+// ---- Memory ----------------------------------------------------------------
+
+// After skip more allocations succeed, the next count fail (object_alloc and
+// the sysmem calls). fail_allocations(0, 0) turns failures off.
+void fail_allocations(int64_t skip, int64_t count);
+// Instances and sysmem blocks that are allocated and not yet released.
+int64_t live_allocations();
+
+// ---- Notifications ------------------------------------------------------------
+
+struct Notification {
+    void *sender;
+    std::string message;
+};
+std::vector<Notification> notifications();
+size_t notification_count(const void *sender, std::string_view message);
+void clear_notifications();
+
+// ---- Classes, attributes, atoms ------------------------------------------
+
+quor_class *find_class(std::string_view name_space, std::string_view name);
+MethodObject *find_method(const quor_class *c, std::string_view name);
+
+// Sets or reads an attribute of an instance by name, as the host's attribute
+// system does for the user; false or nothing when x has no such attribute.
+bool attr_set(void *x, std::string_view name, const std::vector<quor_atom> &value);
+std::optional<std::vector<quor_atom>> attr_get(void *x, std::string_view name);
+
+// Atoms from words: integers, floats (nan, inf, -inf too) and symbols.
+std::vector<quor_atom> parse_atoms(std::string_view text);
+
+// ---- Modules -----------------------------------------------------------------
+
+// Opens a module file, finds its entry ext_main by name and calls it. The
+// module stays loaded for the life of the process. false and a reason in
+// *error when the file cannot be opened or has no entry.
+bool load_module(const std::string &path, std::string *error);
+
+// ---- Boxes -------------------------------------------------------------------
+
+// A box from its creation text, as a patcher types it ("lanepick~ 4 2
+// @ramptime 20", "mcs.lanepick~ 8"). A name "mcs.NAME" makes an instance of
+// the class NAME, whose constructor is told the name. Null when no class of
+// that name is registered in "box" or the constructor gave up.
+void *box_new(std::string_view creation_text);
+// Releases a box: its destructor runs, then the record is freed.
+void box_free(void *box);
+
+// Sends a message by name with atoms, as the host dispatches it: to the
+// method of that name by its argument-type codes, or else to the attribute of
+// that name. A leading number without a name is "int" or "float". false when
+// nothing takes the message.
+bool box_send(void *box, std::string_view message, const std::vector<quor_atom> &args);
+bool box_send(void *box, std::string_view text);
+
+// The host's own calls, made with the arguments the host passes directly.
+// false when the box has no such method.
+bool box_assist(void *box, int32_t kind, int32_t index, char *text);
+bool box_getconnections(void *box, quor_dictionary *d);
+bool box_setdictionary(void *box, quor_dictionary *d);
+bool box_refpagename(void *box, char *name);
+std::optional<quor_int> box_inputchanged(void *box, int32_t index, int32_t count);
+
+// What the host knows of a box it created.
+int32_t signal_inlets(void *box);
+uint16_t signal_flags(void *box);
+std::vector<std::string> outlets(void *box);
+
+// ---- Signal ------------------------------------------------------------------
+
+// What sys_getdspstate answers.
+void set_dsp_state(bool running);
+
+// A DSP chain of boxes. Each box gets the perform input list of its signal
+// inlets, in order: as many vectors as an inlet carries channels (one when
+// nothing is connected, always one for an inlet that takes no multichannel
+// signal), and one output vector.
+class DspChain {
+public:
+    DspChain();
+    ~DspChain();
+    DspChain(const DspChain &) = delete;
+    DspChain &operator=(const DspChain &) = delete;
+
+    // inlet_channels[k] is the number of channels connected to inlet k; 0,
+    // or an inlet past the list, means nothing is connected.
+    void add(void *box, std::vector<int> inlet_channels = {});
+    // The host's report that an inlet now carries another number of
+    // channels: "inputchanged" to the box, then DSP set up again.
+    void set_inlet_channels(void *box, int inlet, int channels);
+    // Makes "getnuminputchannels" answer this for the inlet instead of the
+    // connected count, as a misbehaving host might.
+    void set_channel_answer(void *box, int inlet, int answer);
+    // Hands the box, as its output vector, input vector input_index of its
+    // list (in-place processing); -1 gives it a vector of its own.
+    void set_output_inplace(void *box, int input_index);
+
+    // Calls every box's "dsp64" and keeps what they add. [main-thread & audio-idle]
+    void build(double sample_rate, int max_frames);
+    // Calls every perform routine once, with vectors of frames samples, at
+    // most the max_frames of the last build. [audio-thread]
+    void tick(int frames);
+
+    double *input(void *box, int index);
+    int input_count(void *box) const;
+    const double *output(void *box) const;
+    bool has_perform(void *box) const;
+    // How often "getnuminputchannels" was asked since the chain was made.
+    int channel_queries() const;
+
+    quor_dsp_chain *object();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace standin
