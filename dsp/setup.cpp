@@ -1,0 +1,34 @@
+// Joining the DSP chain.
+#include <cstdint>
+
+#include "object/lanepick.h"
+
+void lanepick_dsp64(lanepick_object *x, quor_dsp_chain *chain, int16_t *connections, double sample_rate,
+                    int32_t max_frames, int32_t flags)
+{
+    (void)max_frames;
+    (void)flags;
+    // No perform routine runs now: settle what the old chain left pending,
+    // so that the new routine starts from the selection the user last made.
+    lanepick_apply_pending(x);
+
+    const bool signal = connections[0] != 0;
+    int32_t offset = 1;
+    if (signal && x->is_multichannel) {
+        void *answer = object_method_imp(chain, gensym("getnuminputchannels"), x, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr);
+        offset = static_cast<int32_t>(reinterpret_cast<intptr_t>(answer));
+        // The control inlet always delivers at least its first vector.
+        if (offset < 1) offset = 1;
+    }
+    {
+        lanepick_producer_guard guard(&x->handover);
+        x->control_is_signal = signal ? 1 : 0;
+        x->samples_per_ms = sample_rate * 0.001;
+    }
+    x->input_offset = offset;
+    dsp_add64(chain, x, reinterpret_cast<quor_perform64>(signal ? lanepick_perform_signal : lanepick_perform_control),
+              0, nullptr);
+    x->last_lane = 0;
+    x->last_control = 0;
+}
