@@ -1,8 +1,10 @@
 // Atoms, and atoms parsed from text.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "standin/internal.h"
+#include "standin/standin.h"
 
 extern "C" quor_int atom_getlong(const quor_atom *a)
 {
@@ -117,6 +119,28 @@ std::vector<quor_atom> coerce_atoms(const std::vector<quor_atom> &atoms, quor_sy
             out.push_back(a);
     }
     return out;
+}
+
+std::string atoms_text(const std::vector<quor_atom> &atoms)
+{
+    std::string text;
+    char number[32];
+    for (const quor_atom &a : atoms) {
+        if (!text.empty()) text += ' ';
+        switch (a.type) {
+        case QUOR_ATOM_INT:
+            std::snprintf(number, sizeof number, "%lld", static_cast<long long>(a.w.i));
+            text += number;
+            break;
+        case QUOR_ATOM_FLOAT:
+            std::snprintf(number, sizeof number, "%.17g", a.w.f);
+            text += number;
+            break;
+        case QUOR_ATOM_SYMBOL: text += a.w.s != nullptr ? a.w.s->name : ""; break;
+        default: text += "<object>"; break;
+        }
+    }
+    return text;
 }
 
 }  // namespace standin

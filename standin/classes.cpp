@@ -28,6 +28,30 @@ MethodObject *find_method(const quor_class *c, std::string_view name)
     return as<MethodObject>(it->second, Kind::method);
 }
 
+namespace {
+
+std::vector<MetaAttribute> meta_attributes(const void *x)
+{
+    std::vector<MetaAttribute> meta;
+    for (const OwnAttribute &a : side(const_cast<void *>(x))->attributes)
+        meta.push_back({a.name->name, a.type != nullptr ? a.type->name : "", atoms_text(a.value)});
+    return meta;
+}
+
+}  // namespace
+
+std::optional<ClassDescription> describe_class(std::string_view name_space, std::string_view name)
+{
+    const quor_class *c = find_class(name_space, name);
+    if (c == nullptr) return std::nullopt;
+    ClassDescription d{c->name, c->size, c->constructor_codes, c->dsp, {}, {}};
+    for (const MethodObject *m : c->methods) d.methods.push_back({m->name->name, m->codes, m->function, meta_attributes(m)});
+    for (const AttributeObject *a : c->attributes)
+        d.attributes.push_back({a->name->name, a->type->name, a->flags, a->offset, a->getter != nullptr,
+                                a->setter != nullptr, meta_attributes(a)});
+    return d;
+}
+
 }  // namespace standin
 
 extern "C" quor_class *class_new(const char *name, quor_method constructor, quor_method destructor,

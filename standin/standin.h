@@ -41,6 +41,42 @@ void clear_notifications();
 quor_class *find_class(std::string_view name_space, std::string_view name);
 MethodObject *find_method(const quor_class *c, std::string_view name);
 
+// What a class registered, as the host keeps it: for tests that check a
+// module's registration.
+struct MetaAttribute {
+    std::string name;
+    std::string type;
+    std::string value; // the atoms as text, separated by blanks
+};
+struct MethodDescription {
+    std::string name;
+    std::vector<int> codes; // without the closing QUOR_ARG_END
+    quor_method function;
+    std::vector<MetaAttribute> attributes;
+};
+struct AttributeDescription {
+    std::string name;
+    std::string type;
+    quor_int flags;
+    quor_int offset; // bytes from the start of the instance record
+    bool has_getter;
+    bool has_setter;
+    std::vector<MetaAttribute> attributes;
+};
+struct ClassDescription {
+    std::string name;
+    quor_int size; // bytes of the instance record
+    std::vector<int> constructor_codes;
+    bool signal;
+    std::vector<MethodDescription> methods;       // in order of addition
+    std::vector<AttributeDescription> attributes; // in order of addition
+};
+std::optional<ClassDescription> describe_class(std::string_view name_space, std::string_view name);
+
+// Atoms as text: integers in decimal, floats with 17 significant digits,
+// symbols by name, objects as "<object>".
+std::string atoms_text(const std::vector<quor_atom> &atoms);
+
 // Sets or reads an attribute of an instance by name, as the host's attribute
 // system does for the user; false or nothing when x has no such attribute.
 bool attr_set(void *x, std::string_view name, const std::vector<quor_atom> &value);
@@ -48,6 +84,17 @@ std::optional<std::vector<quor_atom>> attr_get(void *x, std::string_view name);
 
 // Atoms from words: integers, floats (nan, inf, -inf too) and symbols.
 std::vector<quor_atom> parse_atoms(std::string_view text);
+
+// ---- Dictionaries --------------------------------------------------------------
+
+// One key of a dictionary and the atoms stored under it.
+struct DictionaryItem {
+    std::string key;
+    std::vector<quor_atom> atoms;  // objects among them still belong to the dictionary
+};
+// The entries of a dictionary in insertion order; nothing when d is not a
+// dictionary. Lets a tool show what a module wrote, nested entries included.
+std::optional<std::vector<DictionaryItem>> dictionary_items(const void *d);
 
 // ---- Modules -----------------------------------------------------------------
 
