@@ -1,0 +1,111 @@
+// The hand-over of selection changes to the audio thread: order, overflow
+// into the mailbox, and what several changes between two vectors do.
+#include <vector>
+
+#include "support.h"
+
+using lanepick_test::Box;
+using lanepick_test::make_box;
+using lanepick_test::Rig;
+
+namespace {
+
+struct Handover : ::testing::Test {
+    lanepick_handover h;
+    void SetUp() override { lanepick_handover_init(&h); }
+
+    void push(int32_t selection, int32_t length = LANEPICK_NO_CROSSFADE)
+    {
+        lanepick_producer_guard guard(&h);
+        lanepick_handover_push(&h, selection, length);
+    }
+
+    std::vector<lanepick_command> pop_all()
+    {
+        std::vector<lanepick_command> taken;
+        lanepick_command c;
+        while (lanepick_handover_pop(&h, &c)) taken.push_back(c);
+        return taken;
+    }
+};
+
+TEST_F(Handover, CommandsArriveInOrderWithTheirLengths)
+{
+    push(2, 40);
+    push(0);
+    push(3, 0);
+    const auto taken = pop_all();
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_EQ(taken[0].selection, 2);
+    EXPECT_EQ(taken[0].length, 40);
+    EXPECT_EQ(taken[1].selection, 0);
+    EXPECT_EQ(taken[1].length, LANEPICK_NO_CROSSFADE);
+    EXPECT_EQ(taken[2].selection, 3);
+    EXPECT_EQ(taken[2].length, 0);
+    EXPECT_TRUE(pop_all().empty());
+}
+
+TEST_F(Handover, OverflowKeepsTheRingInOrderAndTheLatestChange)
+{
+    const int32_t pushed = LANEPICK_RING_SIZE + 10;
+    for (int32_t s = 1; s <= pushed; ++s) push(s, s);
+    const auto taken = pop_all();
+    ASSERT_EQ(taken.size(), LANEPICK_RING_SIZE + 1u);
+    for (uint32_t i = 0; i < LANEPICK_RING_SIZE; ++i) EXPECT_EQ(taken[i].selection, static_cast<int32_t>(i + 1));
+    EXPECT_EQ(taken.back().selection, pushed) << "the latest change always arrives";
+    EXPECT_EQ(taken.back().length, pushed) << "with its own length";
+}
+
+TEST_F(Handover, ChangesAfterAnOverflowFollowTheMailboxInOrder)
+{
+    for (int32_t s = 1; s <= 70; ++s) push(s);
+    lanepick_command c;
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(lanepick_handover_pop(&h, &c));
+    push(71); // the ring has room again
+    push(72);
+    const auto taken = pop_all();
+    std::vector<int32_t> order;
+    for (const lanepick_command &t : taken) order.push_back(t.selection);
+    std::vector<int32_t> expected;
+    for (int32_t s = 11; s <= 64; ++s) expected.push_back(s);
+    expected.insert(expected.end(), {70, 71, 72});
+    EXPECT_EQ(order, expected);
+    for (size_t i = 1; i < taken.size(); ++i) EXPECT_LT(taken[i - 1].seq, taken[i].seq);
+}
+
+class ChangesBetweenVectors : public lanepick_test::HostTest {};
+
+// Several changes between two vectors give what they give arriving one after
+// the other at the first sample of the next vector.
+TEST_F(ChangesBetweenVectors, ApplyInOrderAtTheNextVector)
+{
+    Box box = make_box("lanepick~ 3 1 @ramptime 0.1");
+    Rig rig(box.get(), 3, 40000.0, 16);
+    rig.tick(16);
+    standin::box_send(box.get(), "int 2");
+    standin::box_send(box.get(), "int 3");
+    const std::vector<double> out = rig.tick(16);
+
+    // By hand: two starts of 4 samples at the same sample. Slot 0 fades out
+    // from 1, slot 1 goes in and straight back out from 0, slot 2 fades in.
+    const double a = 1.0, c = 1.0 / 3;
+    const double expected[] = {a, 0.75 * a + 0.25 * c, 0.5 * a + 0.5 * c, 0.25 * a + 0.75 * c, c};
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(lanepick_test::same_bits(out[i], expected[i])) << "sample " << i;
+    EXPECT_EQ(box->audio_selected, 3);
+}
+
+TEST_F(ChangesBetweenVectors, AFloodOfChangesEndsOnTheLatest)
+{
+    Box box = make_box("lanepick~ 8 1 @ramptime 0.1");
+    Rig rig(box.get(), 8, 40000.0, 64);
+    rig.tick(64);
+    for (int i = 0; i < 500; ++i) standin::box_send(box.get(), i % 2 == 0 ? "int 5" : "int 6");
+    standin::box_send(box.get(), "int 7");
+    rig.tick(64);
+    rig.tick(64); // ramps of 4 samples are long over, however many started
+    const std::vector<double> out = rig.tick(64);
+    EXPECT_EQ(box->audio_selected, 7);
+    for (double v : out) EXPECT_EQ(v, 1.0 / 7);
+}
+
+} // namespace
