@@ -1,0 +1,25 @@
+# Cross build for 64-bit Windows with Debian's mingw-w64 (packages
+# g++-mingw-w64-x86-64-posix and binutils-mingw-w64-x86-64).
+#
+# The posix thread flavour of the compilers: the stand-in host and the test
+# suites use std::mutex and std::thread, which the win32 flavour of this GCC
+# lacks. Every program and library links its C++ run-time, libgcc and
+# winpthreads statically, so that what it needs beyond the system is only the
+# C run-time DLL.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(LANEPICK_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${LANEPICK_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${LANEPICK_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${LANEPICK_MINGW_TRIPLE}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${LANEPICK_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
