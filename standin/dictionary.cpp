@@ -1,5 +1,6 @@
 // Dictionaries that keep insertion order.
 #include "standin/internal.h"
+#include "standin/standin.h"
 
 using standin::Dictionary;
 using standin::Kind;
@@ -41,6 +42,15 @@ void free_dictionary(Dictionary *d)
             if (a.type == QUOR_ATOM_OBJECT) object_free(a.w.o);
     delete side(d);
     delete d;
+}
+
+std::optional<std::vector<DictionaryItem>> dictionary_items(const void *d)
+{
+    const Dictionary *dict = as<Dictionary>(d, Kind::dictionary);
+    if (dict == nullptr) return std::nullopt;
+    std::vector<DictionaryItem> items;
+    for (const DictionaryEntry &e : dict->entries) items.push_back({e.key->name, e.atoms});
+    return items;
 }
 
 }  // namespace standin
