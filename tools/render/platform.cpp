@@ -1,0 +1,57 @@
+// Operating-system specifics.
+#include "tools/render/platform.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace render {
+
+std::string program_folder(const char *argv0)
+{
+#ifdef _WIN32
+    wchar_t buffer[32768];
+    DWORD n = GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(sizeof buffer / sizeof buffer[0]));
+    if (n > 0 && n < sizeof buffer / sizeof buffer[0]) return std::filesystem::path(buffer).parent_path().string();
+#else
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) return self.parent_path().string();
+#endif
+    return std::filesystem::absolute(std::filesystem::path(argv0)).parent_path().string();
+}
+
+const char *module_file_name()
+{
+#ifdef _WIN32
+    return "lanepick~.qpl64";
+#else
+    return "lanepick~.so";
+#endif
+}
+
+bool stderr_is_terminal()
+{
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+void binary_stdout()
+{
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+}
+
+} // namespace render

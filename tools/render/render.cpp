@@ -1,0 +1,258 @@
+// Playing a score: the host's side of one box in a DSP chain, vector by
+// vector, with the score's messages applied at vector borders.
+#include "tools/render/render.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <memory>
+#include <numeric>
+
+#include "standin/standin.h"
+#include "tools/render/json.h"
+
+namespace render {
+
+namespace {
+
+struct BoxDeleter {
+    void operator()(void *box) const { standin::box_free(box); }
+};
+using BoxPtr = std::unique_ptr<void, BoxDeleter>;
+
+// Calls the host makes itself; a score cannot send them as messages.
+bool host_call(const std::string &name)
+{
+    return name == "dsp64" || name == "inputchanged" || name == "assist" || name == "getconnections" ||
+           name == "setdictionary" || name == "refpagename";
+}
+
+int connection_count(void *box)
+{
+    quor_dictionary *d = dictionary_new();
+    standin::box_getconnections(box, d);
+    quor_int inputs = 1;
+    dictionary_getlong(d, gensym("numins"), &inputs);
+    object_free(d);
+    return static_cast<int>(inputs);
+}
+
+class Player {
+public:
+    Player(const Score &score, const RenderOptions &options) : score_(score), options_(options) {}
+
+    Rendering run()
+    {
+        standin::set_dsp_state(true);
+        standin::clear_notifications();
+        box_.reset(standin::box_new(score_.box_text));
+        if (!box_) throw ScoreError(score_.file, score_.box_line, "the host could not create \"" + score_.box_text + "\"");
+        void *box = box_.get();
+        inputs_ = score_.multichannel ? connection_count(box) : standin::signal_inlets(box) - 1;
+        channels_ = score_.channels.value_or(inputs_);
+        check();
+
+        Rendering result;
+        result.inputs = score_.multichannel ? most_channels() : inputs_;
+        result.output.assign(static_cast<size_t>(score_.length), 0.0);
+        log_notifications(0);
+
+        standin::DspChain chain;
+        chain_ = &chain;
+        control_on_ = score_.control.signal != nullptr;
+        std::vector<int> inlets;
+        if (score_.multichannel) {
+            inlets = {control_on_ ? score_.control_channels : 0, inputs_};
+        } else {
+            inlets.assign(static_cast<size_t>(inputs_) + 1, 0);
+            inlets[0] = control_on_ ? 1 : 0;
+            for (const auto &[k, input] : score_.inputs) inlets[static_cast<size_t>(k)] = 1;
+        }
+        chain.add(box, inlets);
+        // The host reports the channels connected to the multichannel inlet.
+        if (score_.multichannel && channels_ != inputs_) chain.set_inlet_channels(box, 1, channels_);
+        log_notifications(0);
+        if (score_.inplace) chain.set_output_inplace(box, 0);
+        chain.build(score_.rate, score_.vector);
+
+        std::vector<size_t> order(score_.events.size());
+        std::iota(order.begin(), order.end(), 0);
+        auto border = [&](size_t i) {
+            int64_t v = score_.vector;
+            int64_t start = (score_.events[i].frame + v - 1) / v * v;
+            return std::min(start, score_.length);
+        };
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return border(a) < border(b); });
+
+        size_t next = 0;
+        for (int64_t start = 0; start < score_.length; start += score_.vector) {
+            while (next < order.size() && border(order[next]) <= start) apply(score_.events[order[next++]], start);
+            int frames = static_cast<int>(std::min<int64_t>(score_.vector, score_.length - start));
+            if (dsp_on_) {
+                feed(start, frames);
+                chain.tick(frames);
+                std::copy(chain.output(box), chain.output(box) + frames, result.output.begin() + start);
+            }
+            if (options_.progress && start % (1 << 16) < score_.vector) options_.progress(start, score_.length);
+        }
+        // Whatever comes at or after the end sees the state the render ended in.
+        while (next < order.size()) apply(score_.events[order[next++]], score_.length);
+        if (options_.progress) options_.progress(score_.length, score_.length);
+
+        chain_ = nullptr;
+        box_.reset();
+        standin::set_dsp_state(false);
+        return result;
+    }
+
+private:
+    // Everything the score says that depends on the box, before any audio.
+    void check()
+    {
+        void *box = box_.get();
+        if (!score_.multichannel) {
+            for (const auto &[k, input] : score_.inputs)
+                if (k > inputs_)
+                    throw ScoreError(score_.file, input.line,
+                                     "input " + std::to_string(k) + " does not exist: the box has " +
+                                         std::to_string(inputs_) + " input(s)");
+        } else {
+            int most = most_channels();
+            for (const auto &[k, input] : score_.inputs)
+                if (k > most)
+                    throw ScoreError(score_.file, input.line,
+                                     "input " + std::to_string(k) + " is never there: the multichannel inlet carries at most " +
+                                         std::to_string(most) + " channel(s)");
+        }
+        quor_class *c = static_cast<quor_object *>(box)->cls;
+        for (const Event &e : score_.events) {
+            if (e.action != Action::message) continue;
+            if (parse_number(e.name)) continue;
+            if (host_call(e.name))
+                throw ScoreError(score_.file, e.line, "\"" + e.name + "\" is a call the host makes itself, not a message");
+            if (standin::find_method(c, e.name) == nullptr && !standin::attr_get(box, e.name))
+                throw ScoreError(score_.file, e.line, "expected a message the box takes, found \"" + e.name + "\"");
+        }
+    }
+
+    int most_channels() const
+    {
+        int most = channels_;
+        for (const Event &e : score_.events)
+            if (e.action == Action::channels) most = std::max(most, static_cast<int>(e.number));
+        return std::max(most, 1);
+    }
+
+    void log_notifications(int64_t frame)
+    {
+        std::vector<standin::Notification> seen = standin::notifications();
+        standin::clear_notifications();
+        if (options_.log == nullptr) return;
+        for (const standin::Notification &n : seen)
+            if (n.sender == box_.get()) std::fprintf(options_.log, "%" PRId64 " %s\n", frame, n.message.c_str());
+    }
+
+    void apply(const Event &e, int64_t frame)
+    {
+        void *box = box_.get();
+        std::FILE *log = options_.log;
+        switch (e.action) {
+        case Action::message:
+            standin::box_send(box, e.text.empty() ? e.name : e.name + " " + e.text);
+            break;
+        case Action::attribute:
+            standin::attr_set(box, e.name, standin::parse_atoms(e.text));
+            break;
+        case Action::setdictionary: {
+            quor_dictionary *d = dictionary_from_json(e.text);
+            standin::box_setdictionary(box, d);
+            object_free(d);
+            break;
+        }
+        case Action::getconnections:
+            if (log != nullptr) {
+                quor_dictionary *d = dictionary_new();
+                standin::box_getconnections(box, d);
+                std::fprintf(log, "%" PRId64 " getconnections %s\n", frame, dictionary_json(d).c_str());
+                object_free(d);
+            }
+            break;
+        case Action::assist:
+            if (log != nullptr) {
+                char text[QUOR_ASSIST_TEXT_SIZE + 1] = {};
+                standin::box_assist(box, e.name == "inlet" ? QUOR_ASSIST_INLET : QUOR_ASSIST_OUTLET,
+                                    static_cast<int32_t>(e.number), text);
+                std::fprintf(log, "%" PRId64 " assist %s %" PRId64 " %s\n", frame, e.name.c_str(), e.number,
+                             json_string(text).c_str());
+            }
+            break;
+        case Action::refpagename:
+            if (log != nullptr) {
+                // The host asks for the page by the class name; the box may name another.
+                char name[256] = "lanepick~";
+                standin::box_refpagename(box, name);
+                std::fprintf(log, "%" PRId64 " refpagename %s\n", frame, json_string(name).c_str());
+            }
+            break;
+        case Action::dsp:
+            standin::set_dsp_state(e.on);
+            dsp_on_ = e.on;
+            if (e.on) chain_->build(score_.rate, score_.vector);
+            break;
+        case Action::control:
+            control_on_ = e.on;
+            chain_->set_inlet_channels(box, 0, e.on ? (score_.multichannel ? score_.control_channels : 1) : 0);
+            break;
+        case Action::channels:
+            channels_ = static_cast<int>(e.number);
+            chain_->set_inlet_channels(box, 1, channels_);
+            break;
+        }
+        log_notifications(frame);
+    }
+
+    // Fills every input vector of the box for frames start .. start + frames - 1.
+    void feed(int64_t start, int frames)
+    {
+        void *box = box_.get();
+        const int count = chain_->input_count(box);
+        const int control_vectors = score_.multichannel && control_on_ ? score_.control_channels : 1;
+        for (int index = 0; index < count; ++index) {
+            double *v = chain_->input(box, index);
+            const Signal *signal = nullptr;
+            if (index == 0) {
+                if (control_on_) signal = score_.control.signal.get();
+            } else if (index >= control_vectors) {
+                int k = index - control_vectors + 1;
+                bool present = !score_.multichannel || k <= channels_;
+                if (options_.solo > 0) {
+                    std::fill(v, v + frames, present && k == options_.solo ? 1.0 : 0.0);
+                    continue;
+                }
+                auto found = score_.inputs.find(k);
+                if (present && found != score_.inputs.end()) signal = found->second.signal.get();
+            }
+            if (signal != nullptr)
+                signal->fill(v, start, frames);
+            else
+                std::fill(v, v + frames, 0.0);
+        }
+    }
+
+    const Score &score_;
+    const RenderOptions &options_;
+    BoxPtr box_;
+    standin::DspChain *chain_ = nullptr;
+    int inputs_ = 0;   // at creation
+    int channels_ = 0; // on the multichannel inlet now
+    bool control_on_ = false;
+    bool dsp_on_ = true;
+};
+
+} // namespace
+
+Rendering render_score(const Score &score, const RenderOptions &options)
+{
+    return Player(score, options).run();
+}
+
+} // namespace render

@@ -1,0 +1,34 @@
+// Playing a score through the module on the stand-in host.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "tools/render/score.h"
+
+namespace render {
+
+struct RenderOptions {
+    // 0: the score's inputs. k > 0: input k alone at 1.0 and every other
+    // input at 0.0, so that the output is input k's gain at every frame.
+    int solo = 0;
+    // Where the log of what the host saw goes, one line an event; null for none.
+    std::FILE *log = nullptr;
+    // Told of the frames done so far, now and then.
+    std::function<void(int64_t done, int64_t total)> progress;
+};
+
+struct Rendering {
+    std::vector<double> output; // one sample a frame
+    // The selectable inputs: the box's inputs, or for mcs.lanepick~ the most
+    // channels its inlet carries during the render.
+    int inputs = 0;
+};
+
+// Renders the score: creates the box, checks every line that depends on it
+// (throwing ScoreError before any audio runs), then plays the score vector
+// by vector. The module must be loaded.
+Rendering render_score(const Score &score, const RenderOptions &options = {});
+
+} // namespace render

@@ -1,0 +1,390 @@
+// Reading a score. Two passes: the first finds the sample rate, which every
+// time and some generators need; the second reads everything else.
+#include "tools/render/score.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "tools/render/json.h"
+
+namespace render {
+
+namespace {
+
+constexpr int max_vector = 65536;
+constexpr int max_channels = 4096;
+
+struct Word {
+    std::string text;
+    size_t end; // offset in the line just past the word
+};
+
+// The words of a line, up to a word that starts with "#".
+std::vector<Word> split(const std::string &line, size_t *comment)
+{
+    std::vector<Word> words;
+    *comment = line.size();
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        if (i >= line.size()) break;
+        if (line[i] == '#') {
+            *comment = i;
+            break;
+        }
+        size_t start = i;
+        while (i < line.size() && !(line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        words.push_back({line.substr(start, i - start), i});
+    }
+    return words;
+}
+
+std::string trim(const std::string &s)
+{
+    size_t first = s.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return "";
+    size_t last = s.find_last_not_of(" \t\r");
+    return s.substr(first, last - first + 1);
+}
+
+// A time or length within rounding of a whole sample is taken as that sample,
+// so that "0.1 s" at 48000 Hz is frame 4800 and not just past it.
+double snap(double samples)
+{
+    double whole = std::round(samples);
+    if (std::fabs(samples - whole) <= 1e-9 * std::max(1.0, std::fabs(whole))) return whole;
+    return samples;
+}
+
+class Reader {
+public:
+    Reader(const std::string &file, int line, std::vector<Word> words, std::string text)
+        : file_(file), line_(line), words_(std::move(words)), text_(std::move(text))
+    {
+    }
+
+    [[noreturn]] void fail(const std::string &what) const { throw ScoreError(file_, line_, what); }
+
+    bool done() const { return next_ >= words_.size(); }
+    size_t left() const { return words_.size() - next_; }
+    const std::string &peek() const { return words_[next_].text; }
+
+    std::string word(const std::string &what)
+    {
+        if (done()) fail("expected " + what + " at the end of the line");
+        return words_[next_++].text;
+    }
+
+    // The rest of the line as typed, after the words read so far.
+    std::string rest()
+    {
+        size_t from = next_ == 0 ? 0 : words_[next_ - 1].end;
+        next_ = words_.size();
+        return trim(text_.substr(from));
+    }
+
+    double number(const std::string &what)
+    {
+        std::string w = word(what);
+        std::optional<double> v = parse_number(w);
+        if (!v) fail("expected " + what + " (a number), found \"" + w + "\"");
+        return *v;
+    }
+
+    double finite(const std::string &what)
+    {
+        double v = number(what);
+        if (!std::isfinite(v)) fail("expected " + what + " to be a finite number");
+        return v;
+    }
+
+    int64_t integer(const std::string &what, int64_t low, int64_t high)
+    {
+        std::string w = word(what);
+        std::optional<double> v = parse_number(w);
+        if (!v || !std::isfinite(*v) || *v != std::floor(*v))
+            fail("expected " + what + " (a whole number), found \"" + w + "\"");
+        if (*v < static_cast<double>(low) || *v > static_cast<double>(high))
+            fail("expected " + what + " from " + std::to_string(low) + " to " + std::to_string(high) + ", found " + w);
+        return static_cast<int64_t>(*v);
+    }
+
+    bool on_off(const std::string &what)
+    {
+        std::string w = word("\"on\" or \"off\" after " + what);
+        if (w == "on") return true;
+        if (w == "off") return false;
+        fail("expected \"on\" or \"off\" after " + what + ", found \"" + w + "\"");
+    }
+
+    // A time with its unit, in samples (not rounded).
+    double time(const std::string &what, double rate)
+    {
+        double value = finite(what);
+        if (value < 0.0) fail("expected " + what + " to be 0 or more");
+        std::string unit = word("a unit (ms, s or samples) after the " + what);
+        if (unit == "ms") return snap(value * rate / 1000.0);
+        if (unit == "s") return snap(value * rate);
+        if (unit == "samples") {
+            if (value != std::floor(value)) fail("expected a whole number of samples");
+            return value;
+        }
+        fail("expected a unit (ms, s or samples) after the " + what + ", found \"" + unit + "\"");
+    }
+
+    void end()
+    {
+        if (!done()) fail("expected the end of the line, found \"" + peek() + "\"");
+    }
+
+    int line() const { return line_; }
+
+private:
+    const std::string &file_;
+    int line_;
+    std::vector<Word> words_;
+    std::string text_;
+    size_t next_ = 0;
+};
+
+int64_t frames_of(Reader &r, double samples)
+{
+    double frames = std::ceil(samples);
+    if (frames > 1e12) r.fail("expected a time of at most 10^12 samples");
+    return static_cast<int64_t>(frames);
+}
+
+std::shared_ptr<const Signal> generator(Reader &r, double rate, const std::filesystem::path &folder)
+{
+    std::string kind = r.word("a generator (const, sine, noise, values, steps or file)");
+    if (kind == "const") {
+        double v = r.number("the value");
+        r.end();
+        return constant_signal(v);
+    }
+    if (kind == "sine") {
+        double frequency = r.number("the frequency in Hz");
+        double amplitude = r.done() ? 1.0 : r.number("the amplitude");
+        double phase = r.done() ? 0.0 : r.number("the phase (in periods)");
+        r.end();
+        return sine_signal(frequency, amplitude, phase, rate);
+    }
+    if (kind == "noise") {
+        double amplitude = r.done() ? 1.0 : r.number("the amplitude");
+        int64_t seed = r.done() ? 1 : r.integer("the seed", 0, std::numeric_limits<int32_t>::max());
+        r.end();
+        return noise_signal(amplitude, static_cast<uint64_t>(seed));
+    }
+    if (kind == "values") {
+        std::vector<double> values;
+        if (r.done()) r.fail("expected at least one value after values");
+        while (!r.done()) values.push_back(r.number("a value"));
+        return values_signal(std::move(values));
+    }
+    if (kind == "steps") {
+        int64_t hold = frames_of(r, r.time("step length", rate));
+        if (hold < 1) r.fail("expected a step length of at least one sample");
+        std::vector<double> values;
+        if (r.done()) r.fail("expected at least one value after the step length");
+        while (!r.done()) values.push_back(r.number("a value"));
+        return steps_signal(hold, std::move(values));
+    }
+    if (kind == "file") {
+        std::string path = r.word("the path of the file");
+        int channel = static_cast<int>(r.done() ? 1 : r.integer("the channel", 1, 1024));
+        r.end();
+        std::filesystem::path p(path);
+        if (p.is_relative()) p = folder / p;
+        double file_rate = 0.0;
+        std::vector<double> samples;
+        try {
+            samples = read_channel(p.string(), channel, &file_rate);
+        } catch (const std::exception &e) {
+            r.fail(e.what());
+        }
+        if (file_rate != 0.0 && file_rate != rate)
+            std::fprintf(stderr, "lanepick-render: warning: %s is at %g Hz and the score at %g Hz; its samples play one a frame\n",
+                         p.string().c_str(), file_rate, rate);
+        return samples_signal(std::move(samples));
+    }
+    r.fail("expected a generator (const, sine, noise, values, steps or file), found \"" + kind + "\"");
+}
+
+Event event(Reader &r, double rate, const std::string &box_class)
+{
+    Event e;
+    e.line = r.line();
+    e.frame = frames_of(r, r.time("time", rate));
+    std::string name = r.word("a message after the time");
+    e.name = name;
+    auto no_more = [&] { r.end(); };
+    if (name == "setdictionary") {
+        e.action = Action::setdictionary;
+        e.text = r.rest();
+        std::string problem = dictionary_json_problem(e.text);
+        if (!problem.empty())
+            r.fail("expected a JSON object after setdictionary, such as {\"connections\": [{\"in\": 0, \"out\": 0, "
+                   "\"gain\": 1.0}], but " + problem);
+    } else if (name == "getconnections") {
+        e.action = Action::getconnections;
+        no_more();
+    } else if (name == "assist") {
+        e.action = Action::assist;
+        std::string which = r.word("\"inlet\" or \"outlet\" after assist");
+        if (which != "inlet" && which != "outlet") r.fail("expected \"inlet\" or \"outlet\" after assist, found \"" + which + "\"");
+        e.name = which;
+        e.number = r.integer("the " + which + " number", 0, std::numeric_limits<int32_t>::max());
+        no_more();
+    } else if (name == "refpagename") {
+        e.action = Action::refpagename;
+        no_more();
+    } else if (name == "dsp") {
+        e.action = Action::dsp;
+        e.on = r.on_off("dsp");
+        no_more();
+    } else if (name == "control") {
+        e.action = Action::control;
+        e.on = r.on_off("control");
+        no_more();
+    } else if (name == "channels") {
+        if (box_class != "mcs.lanepick~") r.fail("\"channels\" is for mcs.lanepick~ only");
+        e.action = Action::channels;
+        e.number = r.integer("the channel count", 0, max_channels);
+        no_more();
+    } else if (name == "ramptime" || name == "ramp" || name == "stepmode") {
+        e.action = Action::attribute;
+        e.text = r.rest();
+        if (e.text.empty()) r.fail("expected a value after " + name);
+    } else {
+        e.action = Action::message;
+        e.text = r.rest();
+    }
+    return e;
+}
+
+struct Line {
+    int number;
+    std::string text;
+    std::vector<Word> words;
+    size_t comment;
+};
+
+} // namespace
+
+Score parse_score(const std::string &text, const std::string &file)
+{
+    Score score;
+    score.file = file;
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+
+    std::vector<Line> lines;
+    {
+        std::istringstream in(text);
+        std::string line;
+        int number = 0;
+        while (std::getline(in, line)) {
+            ++number;
+            Line l{number, line, {}, 0};
+            l.words = split(line, &l.comment);
+            l.text = line.substr(0, l.comment);
+            if (!l.words.empty()) lines.push_back(std::move(l));
+        }
+    }
+
+    int rate_line = 0, box_line = 0, vector_line = 0, length_line = 0, control_line = 0, control_channels_line = 0,
+        inplace_line = 0;
+    auto once = [&](Reader &r, int &seen, const std::string &what) {
+        if (seen != 0) r.fail("\"" + what + "\" is already given on line " + std::to_string(seen));
+        seen = r.line();
+    };
+
+    for (const Line &l : lines) {
+        if (l.words[0].text != "rate") continue;
+        Reader r(file, l.number, l.words, l.text);
+        r.word("rate");
+        once(r, rate_line, "rate");
+        score.rate = static_cast<double>(r.integer("the sample rate in Hz", 1, 10'000'000));
+        r.end();
+    }
+    for (const Line &l : lines) {
+        if (l.words[0].text != "box") continue;
+        Reader r(file, l.number, l.words, l.text);
+        r.word("box");
+        once(r, box_line, "box");
+        std::string name = r.word("a class name after box (lanepick~ or mcs.lanepick~)");
+        if (name != "lanepick~" && name != "mcs.lanepick~")
+            r.fail("expected a lanepick~ or mcs.lanepick~ box, found \"" + name + "\"");
+        score.box_text = name + (r.done() ? "" : " " + r.rest());
+        score.box_line = l.number;
+        score.multichannel = name == "mcs.lanepick~";
+    }
+    if (box_line == 0) throw ScoreError(file, 0, "expected a \"box\" line, such as \"box lanepick~ 2 1 @ramptime 10\"");
+    const std::string box_class = score.multichannel ? "mcs.lanepick~" : "lanepick~";
+    bool length_given = false;
+
+    for (const Line &l : lines) {
+        Reader r(file, l.number, l.words, l.text);
+        const std::string keyword = r.word("a statement");
+        if (keyword == "rate" || keyword == "box") continue;
+        if (keyword == "vector") {
+            once(r, vector_line, "vector");
+            score.vector = static_cast<int>(r.integer("the vector size in samples", 1, max_vector));
+            r.end();
+        } else if (keyword == "length") {
+            once(r, length_line, "length");
+            score.length = frames_of(r, r.time("length", score.rate));
+            length_given = true;
+            r.end();
+        } else if (keyword == "input") {
+            int k = static_cast<int>(r.integer("the input number", 1, max_channels));
+            auto found = score.inputs.find(k);
+            if (found != score.inputs.end())
+                r.fail("input " + std::to_string(k) + " is already given on line " + std::to_string(found->second.line));
+            score.inputs[k] = Input{l.number, generator(r, score.rate, folder)};
+        } else if (keyword == "control") {
+            once(r, control_line, "control");
+            score.control = Input{l.number, generator(r, score.rate, folder)};
+        } else if (keyword == "channels") {
+            if (!score.multichannel) r.fail("\"channels\" is for mcs.lanepick~ only; a lanepick~ box has one inlet per input");
+            if (score.channels) r.fail("\"channels\" is already given on line " + std::to_string(score.channels_line));
+            score.channels = static_cast<int>(r.integer("the channel count", 0, max_channels));
+            score.channels_line = l.number;
+            r.end();
+        } else if (keyword == "control-channels") {
+            if (!score.multichannel) r.fail("\"control-channels\" is for mcs.lanepick~ only");
+            once(r, control_channels_line, "control-channels");
+            score.control_channels = static_cast<int>(r.integer("the control channel count", 1, max_channels));
+            r.end();
+        } else if (keyword == "inplace") {
+            once(r, inplace_line, "inplace");
+            score.inplace = r.on_off("inplace");
+            r.end();
+        } else if (keyword == "at") {
+            score.events.push_back(event(r, score.rate, box_class));
+        } else {
+            r.fail("expected a statement (box, rate, vector, length, input, control, channels, control-channels, "
+                   "inplace or at), found \"" + keyword + "\"");
+        }
+    }
+    if (!length_given) score.length = static_cast<int64_t>(score.rate);
+    for (const Event &e : score.events)
+        if (e.action == Action::control && e.on && !score.control.signal)
+            throw ScoreError(file, e.line, "expected a \"control\" line giving the signal that \"control on\" connects");
+    return score;
+}
+
+Score read_score(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ScoreError(path, 0, "cannot open the score");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse_score(text.str(), path);
+}
+
+} // namespace render

@@ -1,0 +1,80 @@
+// The score: what to render, read from a text file of one statement a line.
+// Reading checks every line before anything runs, so that a mistake stops
+// the command with the file, the line and what was expected.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/render/signals.h"
+
+namespace render {
+
+// A mistake in the score (or in what it names), with where it was made.
+class ScoreError : public std::runtime_error {
+public:
+    ScoreError(const std::string &file, int line, const std::string &what)
+        : std::runtime_error(line > 0 ? file + ":" + std::to_string(line) + ": " + what : file + ": " + what)
+    {
+    }
+};
+
+// What an "at" line does when its time comes.
+enum class Action {
+    message,        // text sent to the box as the host dispatches it
+    attribute,      // an attribute set by name through the host's attribute system
+    setdictionary,  // a connection dictionary handed to the box
+    getconnections, // queries, answered on the log
+    assist,
+    refpagename,
+    dsp,            // the host's DSP state switched
+    control,        // the control signal connected or disconnected
+    channels        // a new channel count on the multichannel inlet
+};
+
+struct Event {
+    int64_t frame;      // applied before the first vector that starts at or after it
+    int line;           // where the score says it
+    Action action;
+    std::string name;   // message or attribute name; "inlet"/"outlet" for assist
+    std::string text;   // message arguments as typed, or the dictionary's JSON
+    int64_t number = 0; // assist index, channel count
+    bool on = false;    // dsp and control
+};
+
+struct Input {
+    int line = 0;
+    std::shared_ptr<const Signal> signal;
+};
+
+struct Score {
+    std::string file;        // as given, for messages
+    std::string box_text;    // the creation text, class name first
+    int box_line = 0;
+    bool multichannel = false;
+    double rate = 48000.0;   // samples per second
+    int vector = 64;         // frames per signal vector
+    int64_t length = 48000;  // frames to render
+    std::map<int, Input> inputs;     // by input number, from 1
+    Input control;                   // a null signal: nothing connected
+    std::optional<int> channels;     // mcs.lanepick~: channels of the multichannel inlet
+    int channels_line = 0;
+    int control_channels = 1;        // channels of the control signal
+    bool inplace = false;
+    std::vector<Event> events;       // in file order
+};
+
+// Reads a score from text; file names the source in messages and anchors
+// relative paths of "file" inputs. Throws ScoreError.
+Score parse_score(const std::string &text, const std::string &file);
+Score read_score(const std::string &path);
+
+// The built-in demonstration, used when no score is given.
+Score demo_score();
+
+} // namespace render

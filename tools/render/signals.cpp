@@ -1,0 +1,224 @@
+// Signals: generators and recorded samples.
+#include "tools/render/signals.h"
+
+#include <bit>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <stdexcept>
+
+#ifdef LANEPICK_HAVE_SNDFILE
+#include <sndfile.h>
+#endif
+
+namespace render {
+
+void Signal::fill(double *out, int64_t frame, int count) const
+{
+    for (int i = 0; i < count; ++i) out[i] = at(frame + i);
+}
+
+namespace {
+
+class Constant : public Signal {
+public:
+    explicit Constant(double v) : value(v) {}
+    double at(int64_t) const override { return value; }
+
+private:
+    double value;
+};
+
+class Sine : public Signal {
+public:
+    Sine(double f, double a, double p, double r) : frequency(f), amplitude(a), phase(p), rate(r) {}
+    double at(int64_t frame) const override
+    {
+        // The phase is reduced to one period before the sine, so that late
+        // frames keep their precision.
+        double cycles = std::fmod(frequency * static_cast<double>(frame) / rate + phase, 1.0);
+        return amplitude * std::sin(2.0 * std::numbers::pi * cycles);
+    }
+
+private:
+    double frequency, amplitude, phase, rate;
+};
+
+// splitmix64: a well-mixed 64-bit hash, so that noise at any frame is
+// computed directly from the seed and the frame.
+uint64_t mix(uint64_t z)
+{
+    z += 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+class Noise : public Signal {
+public:
+    Noise(double a, uint64_t s) : amplitude(a), seed(mix(s)) {}
+    double at(int64_t frame) const override
+    {
+        uint64_t bits = mix(seed ^ static_cast<uint64_t>(frame));
+        double unit = static_cast<double>(bits >> 11) * 0x1.0p-53;  // [0, 1)
+        return amplitude * (2.0 * unit - 1.0);
+    }
+
+private:
+    double amplitude;
+    uint64_t seed;
+};
+
+class Values : public Signal {
+public:
+    Values(int64_t h, std::vector<double> v, bool hold_last) : hold(h), values(std::move(v)), held(hold_last) {}
+    double at(int64_t frame) const override
+    {
+        int64_t index = frame / hold;
+        if (index < static_cast<int64_t>(values.size())) return values[static_cast<size_t>(index)];
+        return held && !values.empty() ? values.back() : 0.0;
+    }
+
+private:
+    int64_t hold;
+    std::vector<double> values;
+    bool held;
+};
+
+std::vector<double> read_text(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    std::vector<double> samples;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos) continue;
+        size_t last = line.find_last_not_of(" \t");
+        std::optional<double> v = parse_number(std::string_view(line).substr(first, last - first + 1));
+        if (!v) throw std::runtime_error(path + ":" + std::to_string(number) + ": expected one number a line");
+        samples.push_back(*v);
+    }
+    return samples;
+}
+
+std::vector<double> read_doubles(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string data = bytes.str();
+    if (data.size() % 8 != 0) throw std::runtime_error(path + " is not a whole number of 8-byte doubles");
+    std::vector<double> samples(data.size() / 8);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        uint64_t word;
+        std::memcpy(&word, data.data() + 8 * i, 8);
+        if constexpr (std::endian::native == std::endian::big) {
+            uint64_t swapped = 0;
+            for (int b = 0; b < 8; ++b) swapped |= ((word >> (8 * b)) & 0xffu) << (8 * (7 - b));
+            word = swapped;
+        }
+        samples[i] = std::bit_cast<double>(word);
+    }
+    return samples;
+}
+
+bool ends_with(const std::string &s, std::string_view tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+} // namespace
+
+std::shared_ptr<const Signal> constant_signal(double value)
+{
+    return std::make_shared<Constant>(value);
+}
+
+std::shared_ptr<const Signal> sine_signal(double frequency, double amplitude, double phase, double rate)
+{
+    return std::make_shared<Sine>(frequency, amplitude, phase, rate);
+}
+
+std::shared_ptr<const Signal> noise_signal(double amplitude, uint64_t seed)
+{
+    return std::make_shared<Noise>(amplitude, seed);
+}
+
+std::shared_ptr<const Signal> values_signal(std::vector<double> values)
+{
+    return std::make_shared<Values>(1, std::move(values), true);
+}
+
+std::shared_ptr<const Signal> steps_signal(int64_t hold, std::vector<double> values)
+{
+    return std::make_shared<Values>(hold, std::move(values), true);
+}
+
+std::shared_ptr<const Signal> samples_signal(std::vector<double> samples)
+{
+    return std::make_shared<Values>(1, std::move(samples), false);
+}
+
+std::optional<double> parse_number(std::string_view word)
+{
+    if (word.starts_with('+')) word.remove_prefix(1);
+    if (word.empty()) return std::nullopt;
+    if (word == "nan" || word == "-nan") return std::nan("");
+    if (word == "inf") return HUGE_VAL;
+    if (word == "-inf") return -HUGE_VAL;
+    // Digits only from here: from_chars would also take "infinity" and the like.
+    for (char c : word)
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == 'e' || c == 'E' || c == '+'))
+            return std::nullopt;
+    double value = 0.0;
+    auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        // Overflow gives the infinity of that sign, underflow a signed zero.
+        bool negative = word.starts_with('-');
+        size_t e = word.find_first_of("eE");
+        bool tiny = e != std::string_view::npos && word.substr(e + 1).starts_with('-');
+        value = tiny ? (negative ? -0.0 : 0.0) : (negative ? -HUGE_VAL : HUGE_VAL);
+        return value;
+    }
+    if (error != std::errc() || end != word.data() + word.size()) return std::nullopt;
+    return value;
+}
+
+std::vector<double> read_channel(const std::string &path, int channel, double *rate)
+{
+    *rate = 0.0;
+    if (ends_with(path, ".txt") || ends_with(path, ".f64")) {
+        if (channel != 1) throw std::runtime_error(path + " has one channel, not " + std::to_string(channel));
+        return ends_with(path, ".txt") ? read_text(path) : read_doubles(path);
+    }
+#ifdef LANEPICK_HAVE_SNDFILE
+    SF_INFO info{};
+    SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) throw std::runtime_error("cannot read " + path + ": " + sf_strerror(nullptr));
+    if (channel > info.channels) {
+        sf_close(file);
+        throw std::runtime_error(path + " has " + std::to_string(info.channels) + " channel(s), not " +
+                                 std::to_string(channel));
+    }
+    std::vector<double> frames(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+    sf_count_t got = sf_readf_double(file, frames.data(), info.frames);
+    sf_close(file);
+    std::vector<double> samples(static_cast<size_t>(got));
+    for (sf_count_t i = 0; i < got; ++i) samples[static_cast<size_t>(i)] = frames[static_cast<size_t>(i * info.channels + channel - 1)];
+    *rate = info.samplerate;
+    return samples;
+#else
+    throw std::runtime_error("cannot read " + path + ": this build reads only .txt and .f64 files (no libsndfile)");
+#endif
+}
+
+} // namespace render

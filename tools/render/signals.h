@@ -1,0 +1,46 @@
+// The signals a score feeds into the box's inlets. Every signal is a pure
+// function of the frame number, so a render gives the same samples whatever
+// the vector size, and a render can be repeated with some signals replaced.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace render {
+
+class Signal {
+public:
+    virtual ~Signal() = default;
+    // The sample at frame (0 is the first frame of the render).
+    virtual double at(int64_t frame) const = 0;
+    // Samples frame .. frame + count - 1 into out.
+    virtual void fill(double *out, int64_t frame, int count) const;
+};
+
+std::shared_ptr<const Signal> constant_signal(double value);
+// amplitude * sin(2 pi (frequency * t + phase)), t in seconds, phase in periods.
+std::shared_ptr<const Signal> sine_signal(double frequency, double amplitude, double phase, double rate);
+// Uniform white noise in [-amplitude, amplitude), the same for the same seed.
+std::shared_ptr<const Signal> noise_signal(double amplitude, uint64_t seed);
+// One value per frame, the last one held.
+std::shared_ptr<const Signal> values_signal(std::vector<double> values);
+// Each value held for hold frames, the last one for ever.
+std::shared_ptr<const Signal> steps_signal(int64_t hold, std::vector<double> values);
+// Recorded samples, one per frame, silence after the end.
+std::shared_ptr<const Signal> samples_signal(std::vector<double> samples);
+
+// A number as a score writes it: decimal, with an exponent or not, or nan,
+// inf, -inf. Nothing when the word is anything else.
+std::optional<double> parse_number(std::string_view word);
+
+// The frames of one channel of a sound file: .txt (one number a line),
+// .f64 (little-endian doubles) or, where the build has libsndfile, any file
+// it reads. Throws std::runtime_error saying what is wrong; *rate is the
+// file's sample rate, 0 when the file has none.
+std::vector<double> read_channel(const std::string &path, int channel, double *rate);
+
+} // namespace render
