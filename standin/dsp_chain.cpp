@@ -233,6 +233,13 @@ bool DspChain::has_perform(void *box) const
     return e != nullptr && e->perform != nullptr;
 }
 
+quor_perform64 DspChain::perform_routine(void *box) const
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    const Entry *e = impl_->find(box);
+    return e == nullptr ? nullptr : e->perform;
+}
+
 int DspChain::channel_queries() const
 {
     return impl_->queries.load();

@@ -172,6 +172,8 @@ public:
     int input_count(void *box) const;
     const double *output(void *box) const;
     bool has_perform(void *box) const;
+    // The routine the box added at the last build, or null.
+    quor_perform64 perform_routine(void *box) const;
     // How often "getnuminputchannels" was asked since the chain was made.
     int channel_queries() const;
 
