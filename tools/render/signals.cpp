@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -196,6 +197,8 @@ std::optional<double> parse_number(std::string_view word)
 std::vector<double> read_channel(const std::string &path, int channel, double *rate)
 {
     *rate = 0.0;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) throw std::runtime_error("no such file: " + path);
     if (ends_with(path, ".txt") || ends_with(path, ".f64")) {
         if (channel != 1) throw std::runtime_error(path + " has one channel, not " + std::to_string(channel));
         return ends_with(path, ".txt") ? read_text(path) : read_doubles(path);

@@ -1,0 +1,602 @@
+// lanepick-render as a user runs it: scores in, text, audio, plots and the
+// event log out. Expected samples are worked out by hand from the crossfade
+// and step-mode rules, not by the renderer.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifdef LANEPICK_HAVE_CAIRO
+#include <cairo.h>
+#endif
+
+#include "tools/render/plot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void spit(const fs::path &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string replace_all(std::string text, const std::string &from, const std::string &to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// A folder of its own for each test: the command runs in work(), its
+// standard output and error land beside it.
+class RenderCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        root_ = fs::temp_directory_path() / ("lanepick-render-" + name + "-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(work());
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path work() const { return root_ / "work"; }
+
+    Result run(const std::string &args) const
+    {
+        std::string command = "cd '" + work().string() + "' && '" LANEPICK_RENDER_COMMAND "' " + args + " >'" +
+                              (root_ / "stdout").string() + "' 2>'" + (root_ / "stderr").string() + "' </dev/null";
+        int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(root_ / "stdout"), slurp(root_ / "stderr")};
+    }
+
+    // Renders score text to text samples.
+    std::vector<std::string> render_text(const std::string &score, Result *result = nullptr) const
+    {
+        spit(work() / "s.score", score);
+        Result r = run("s.score -o s.txt");
+        if (result != nullptr) *result = r;
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> lines;
+        std::istringstream in(slurp(work() / "s.txt"));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(work())) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path root_;
+};
+
+std::vector<std::string> as_text(const std::vector<double> &samples)
+{
+    std::vector<std::string> lines;
+    char buffer[40];
+    for (double v : samples) {
+        std::snprintf(buffer, sizeof buffer, "%.17g", v);
+        lines.push_back(buffer);
+    }
+    return lines;
+}
+
+// ---- Samples worked out by hand -------------------------------------------------
+
+struct SampleCase {
+    const char *name;
+    const char *score;
+    std::vector<double> expected;
+};
+
+void PrintTo(const SampleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// At 40000 Hz a ramptime of 0.1 ms is a ramp of exactly 4 samples.
+const SampleCase sample_cases[] = {
+    {"crossfade_of_four_samples_on_constant_inputs",
+     "box lanepick~ 2 1 @ramptime 0.1\nrate 40000\nvector 8\nlength 8 samples\n"
+     "input 1 const 1.0\ninput 2 const 0.5\nat 0 s int 2\n",
+     {1.0, 0.875, 0.75, 0.625, 0.5, 0.5, 0.5, 0.5}},
+    {"change_in_the_middle_of_a_fade_goes_on_from_the_gains_reached",
+     "box lanepick~ 3 1 @ramptime 0.1\nrate 40000\nvector 2\nlength 8 samples\n"
+     "input 1 const 1.0\ninput 2 const 0.5\ninput 3 const 0.25\nat 0 s int 2\nat 2 samples int 3\n",
+     // slot 0: 1, .75, .5, .25; slot 1: 0, .25, then .5 falling by .125; slot 2: 0, .25, .5, .75
+     {1.0, 0.875, 0.75, 0.5, 0.25, 0.25, 0.25, 0.25}},
+    {"change_back_in_the_middle_of_a_fade_keeps_the_summed_gain",
+     "box lanepick~ 2 1 @ramptime 0.1\nrate 40000\nvector 2\nlength 8 samples\n"
+     "input 1 const 1.0\ninput 2 const 1.0\nat 0 s int 2\nat 2 samples int 1\n",
+     {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0}},
+    {"step_mode_counts_every_change_of_the_control_value",
+     "box lanepick~ 3 1 @stepmode 1\nrate 48000\nvector 4\nlength 15 samples\n"
+     "input 1 const 10\ninput 2 const 20\ninput 3 const 30\n"
+     "control values 0 0.5 1 1 2 2.7 7 -1 -1 5 0 5 nan nan 3\n",
+     {0, 0, 10, 10, 20, 20, 30, 10, 10, 20, 0, 10, 20, 20, 30}},
+    {"steady_control_value_fades_from_input_1_after_dsp_setup",
+     "box lanepick~ 3 1 @ramptime 0.1\nrate 40000\nvector 3\nlength 6 samples\n"
+     "input 1 const 10\ninput 2 const 20\ninput 3 const 30\ncontrol const 3\n",
+     {10, 15, 20, 25, 30, 30}},
+    {"dsp_off_is_silence",
+     "box lanepick~ 1 1\nrate 48000\nvector 4\nlength 12 samples\ninput 1 const 1\n"
+     "at 4 samples dsp off\nat 8 samples dsp on\n",
+     {1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1}},
+    {"change_while_dsp_is_off_switches_at_once",
+     "box lanepick~ 2 1 @ramptime 0.1\nrate 40000\nvector 4\nlength 12 samples\n"
+     "input 1 const 1\ninput 2 const 0.5\nat 4 samples dsp off\nat 4 samples int 2\nat 8 samples dsp on\n",
+     {1, 1, 1, 1, 0, 0, 0, 0, 0.5, 0.5, 0.5, 0.5}},
+    {"output_in_place_of_the_control_vector_keeps_the_control_signal",
+     "box lanepick~ 2 1\nrate 48000\nvector 2\nlength 6 samples\ninplace on\n"
+     "input 1 const 1\ninput 2 const 0.5\ncontrol const 2\n",
+     {0.5, 0.5, 0.5, 0.5, 0.5, 0.5}},
+    {"control_off_gives_the_output_back_to_the_messages",
+     "box lanepick~ 2 1\nrate 48000\nvector 2\nlength 4 samples\n"
+     "input 1 const 1\ninput 2 const 0.5\ncontrol const 2\nat 2 samples control off\n",
+     {0.5, 0.5, 1, 1}},
+    {"setdictionary_with_gain_0_turns_the_output_off",
+     "box lanepick~ 2 1\nrate 48000\nvector 2\nlength 4 samples\ninput 1 const 1\n"
+     "at 2 samples setdictionary {\"connections\": [{\"in\": 0, \"out\": 0, \"gain\": 0.0}]}\n",
+     {1, 1, 0, 0}},
+    {"fewer_channels_lower_the_selection_of_the_variant",
+     "box mcs.lanepick~ 4 4\nrate 48000\nvector 2\nlength 4 samples\n"
+     "input 1 const 1\ninput 2 const 2\ninput 3 const 3\ninput 4 const 4\nat 2 samples channels 2\n",
+     {4, 4, 2, 2}},
+    {"second_control_channel_of_the_variant_does_not_select",
+     "box mcs.lanepick~ 3 1\nrate 48000\nvector 2\nlength 2 samples\ncontrol-channels 2\n"
+     "input 1 const 1\ninput 2 const 2\ninput 3 const 3\ncontrol const 3\n",
+     {3, 3}},
+    {"values_hold_their_last_value_and_steps_hold_each_value",
+     "box lanepick~ 2 1\nrate 1000\nvector 3\nlength 7 samples\ninput 1 values 1 2 3\n"
+     "input 2 steps 2 ms 5 6\ncontrol steps 3 samples 1 2\n",
+     {1, 2, 3, 6, 6, 6, 6}},
+};
+
+class HandWorkedSamples : public RenderCommand, public ::testing::WithParamInterface<SampleCase> {};
+
+TEST_P(HandWorkedSamples, TextOutputHasExactlyTheseSamples)
+{
+    EXPECT_EQ(render_text(GetParam().score), as_text(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, HandWorkedSamples, ::testing::ValuesIn(sample_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- The same bits whatever the vector size ---------------------------------------
+
+struct VectorCase {
+    const char *name;
+    const char *score; // "VECTOR" stands for the vector size; every event sits on a multiple of 960
+};
+
+void PrintTo(const VectorCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const VectorCase vector_cases[] = {
+    {"message_crossfades",
+     "box lanepick~ 3 1 @ramptime 7.3\nrate 48000\nvector VECTOR\nlength 5000 samples\n"
+     "input 1 sine 440 0.5\ninput 2 noise 0.3 9\ninput 3 sine 97 0.7 0.25\n"
+     "at 960 samples int 2\nat 1920 samples int 3\nat 1920 samples ramptime 2\nat 2880 samples int 1\n"
+     "at 3840 samples next\n"},
+    {"signal_control_in_step_mode",
+     "box lanepick~ 4 1 @ramptime 1.1 @stepmode 1\nrate 44100\nvector VECTOR\nlength 5000 samples\n"
+     "input 1 sine 220\ninput 2 sine 330\ninput 3 noise\ninput 4 const -0.5\n"
+     "control steps 170 samples 0 1 2 3 nan 5 0 4 4 -1 2\n"},
+    {"variant_with_channel_changes",
+     "box mcs.lanepick~ 4 3 @ramptime 5\nrate 48000\nvector VECTOR\nlength 5000 samples\n"
+     "input 1 sine 220\ninput 2 sine 330\ninput 3 noise\ninput 4 const 0.25\n"
+     "at 960 samples int 4\nat 1920 samples channels 2\nat 2880 samples channels 4\nat 2880 samples int 3\n"},
+};
+
+class EveryVectorSize : public RenderCommand, public ::testing::WithParamInterface<VectorCase> {};
+
+TEST_P(EveryVectorSize, GivesTheSameBitsAsSampleBySample)
+{
+    const std::string score = GetParam().score;
+    const std::vector<std::string> reference = render_text(replace_all(score, "VECTOR", "1"));
+    ASSERT_EQ(reference.size(), 5000u);
+    for (int vector : {8, 64, 96, 320, 960}) {
+        SCOPED_TRACE("vector " + std::to_string(vector));
+        EXPECT_EQ(render_text(replace_all(score, "VECTOR", std::to_string(vector))), reference);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, EveryVectorSize, ::testing::ValuesIn(vector_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- Other outputs and inputs ------------------------------------------------------
+
+const char *noisy_score = "box lanepick~ 2 1 @ramptime 3\nrate 48000\nlength 2000 samples\n"
+                          "input 1 noise 0.8 3\ninput 2 sine 1234.5 0.9\nat 1000 samples int 2\n";
+
+TEST_F(RenderCommand, RawDoublesHaveTheBitsOfTheText)
+{
+    const std::vector<std::string> text = render_text(noisy_score);
+    ASSERT_EQ(run("s.score -o s.f64").status, 0);
+    const std::string bytes = slurp(work() / "s.f64");
+    ASSERT_EQ(bytes.size(), text.size() * 8);
+    std::vector<double> samples(text.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        uint64_t word = 0;
+        for (int b = 0; b < 8; ++b) word |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[8 * i + b])) << (8 * b);
+        std::memcpy(&samples[i], &word, 8);
+    }
+    EXPECT_EQ(as_text(samples), text);
+}
+
+TEST_F(RenderCommand, FileInputsPlayRenderedOutputsBackBitForBit)
+{
+    const std::vector<std::string> text = render_text(noisy_score);
+    ASSERT_EQ(run("s.score -o first.f64").status, 0);
+    fs::rename(work() / "s.txt", work() / "first.txt");
+    for (const char *file : {"first.txt", "first.f64"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(render_text(std::string("box lanepick~ 1 1\nlength 2000 samples\ninput 1 file ") + file + "\n"), text);
+    }
+}
+
+struct WavCase {
+    const char *format;
+    int tag;  // WAVE format tag: 1 integer PCM, 3 IEEE float
+    int bits;
+    std::string first_sample; // the bytes of 0.5
+};
+
+void PrintTo(const WavCase &c, std::ostream *os)
+{
+    *os << c.format;
+}
+
+const WavCase wav_cases[] = {
+    {"f64", 3, 64, std::string("\x00\x00\x00\x00\x00\x00\xe0\x3f", 8)},
+    {"f32", 3, 32, std::string("\x00\x00\x00\x3f", 4)},
+    {"s24", 1, 24, std::string("\x00\x00\x40", 3)},
+    {"s16", 1, 16, std::string("\x00\x40", 2)},
+};
+
+class WavFormats : public RenderCommand, public ::testing::WithParamInterface<WavCase> {};
+
+TEST_P(WavFormats, WriteTheRequestedSampleFormat)
+{
+    spit(work() / "s.score", "box lanepick~ 1 1\nrate 44100\nlength 10 samples\ninput 1 const 0.5\n");
+    ASSERT_EQ(run(std::string("s.score -o s.wav --format ") + GetParam().format).status, 0);
+    const std::string wav = slurp(work() / "s.wav");
+    ASSERT_EQ(wav.substr(0, 4), "RIFF");
+    ASSERT_EQ(wav.substr(8, 4), "WAVE");
+    size_t fmt = wav.find("fmt ");
+    size_t data = wav.find("data");
+    ASSERT_NE(fmt, std::string::npos);
+    ASSERT_NE(data, std::string::npos);
+    auto u16 = [&](size_t at) { return static_cast<unsigned char>(wav[at]) | static_cast<unsigned char>(wav[at + 1]) << 8; };
+    EXPECT_EQ(u16(fmt + 8), GetParam().tag);
+    EXPECT_EQ(u16(fmt + 10), 1);  // channels
+    EXPECT_EQ(u16(fmt + 22), GetParam().bits);
+    EXPECT_EQ(wav.substr(data + 8, GetParam().first_sample.size()), GetParam().first_sample);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WavFormats, ::testing::ValuesIn(wav_cases),
+                         [](const auto &info) { return std::string(info.param.format); });
+
+// ---- The event log -----------------------------------------------------------------
+
+struct LogCase {
+    const char *name;
+    const char *score;
+    const char *log;
+};
+
+void PrintTo(const LogCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const LogCase log_cases[] = {
+    {"creation_notifies_even_with_nothing_selected", "box lanepick~ 2\nlength 64 samples\n", "0 connectionschanged\n"},
+    {"int_notifies_and_set_and_setdictionary_do_not",
+     "box lanepick~ 3 1\nlength 256 samples\nat 64 samples int 2\nat 128 samples set 2 0 1.0\n"
+     "at 192 samples setdictionary {\"connections\": [{\"in\": 0, \"out\": 0}]}\n",
+     "0 connectionschanged\n64 connectionschanged\n"},
+    {"getconnections_as_json_with_keys_in_order",
+     "box lanepick~ 4 3 @ramptime 50\nlength 64 samples\nat 0 s getconnections\nat 0 s int 0\nat 0 s ramptime 0.1\n"
+     "at 0 s getconnections\n",
+     "0 connectionschanged\n"
+     "0 getconnections {\"numins\": 4, \"numouts\": 1, \"exclusive\": 3, \"version\": 1, \"ramptime\": 50.0, "
+     "\"enablegain\": 0, \"connections\": [{\"in\": 2, \"out\": 0, \"gain\": 1.0}]}\n"
+     "0 connectionschanged\n"
+     "0 getconnections {\"numins\": 4, \"numouts\": 1, \"exclusive\": 3, \"version\": 1, \"ramptime\": 0.1, "
+     "\"enablegain\": 0}\n"},
+    {"assist_texts_show_the_routed_input",
+     "box lanepick~ 2 2\nlength 64 samples\nat 0 s assist inlet 0\nat 0 s assist inlet 1\nat 0 s assist inlet 2\n"
+     "at 0 s assist outlet 0\n",
+     "0 connectionschanged\n"
+     "0 assist inlet 0 \"(int/signal) Turns Input Off or Routes to Output\"\n"
+     "0 assist inlet 1 \"(signal) Input 1 (Closed)\"\n"
+     "0 assist inlet 2 \"(signal) Input 2 (Open)\"\n"
+     "0 assist outlet 0 \"(signal) Output\"\n"},
+    {"reference_page_of_each_class",
+     "box mcs.lanepick~ 2\nlength 64 samples\nat 0 s refpagename\nat 0 s assist inlet 1\n",
+     "0 connectionschanged\n0 refpagename \"mcs.lanepick~\"\n0 assist inlet 1 \"(multi-channel signal) Inputs\"\n"},
+    {"plain_box_keeps_the_class_name_as_its_page",
+     "box lanepick~ 2\nlength 64 samples\nat 0 s refpagename\n", "0 connectionschanged\n0 refpagename \"lanepick~\"\n"},
+    {"channel_count_changes_notify_at_their_frame",
+     "box mcs.lanepick~ 2 1\nlength 256 samples\nchannels 3\nat 64 samples channels 3\nat 128 samples channels 5\n"
+     "at 128 samples getconnections\n",
+     "0 connectionschanged\n0 connectionschanged\n128 connectionschanged\n"
+     "128 getconnections {\"numins\": 5, \"numouts\": 1, \"exclusive\": 3, \"version\": 1, \"ramptime\": 0.0, "
+     "\"enablegain\": 0, \"connections\": [{\"in\": 0, \"out\": 0, \"gain\": 1.0}]}\n"},
+    {"queries_at_the_end_see_the_final_state",
+     "box lanepick~ 2 1\nlength 100 samples\nat 10 s getconnections\nat 50 samples int 2\n",
+     "0 connectionschanged\n64 connectionschanged\n"
+     "100 getconnections {\"numins\": 2, \"numouts\": 1, \"exclusive\": 3, \"version\": 1, \"ramptime\": 0.0, "
+     "\"enablegain\": 0, \"connections\": [{\"in\": 1, \"out\": 0, \"gain\": 1.0}]}\n"},
+};
+
+class EventLog : public RenderCommand, public ::testing::WithParamInterface<LogCase> {};
+
+TEST_P(EventLog, ShowsWhatTheHostSawFrameFirst)
+{
+    Result r;
+    render_text(GetParam().score, &r);
+    EXPECT_EQ(r.out, GetParam().log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, EventLog, ::testing::ValuesIn(log_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- Errors ------------------------------------------------------------------------
+
+struct ErrorCase {
+    const char *name;
+    const char *score;
+    const char *message; // the whole of standard error
+};
+
+void PrintTo(const ErrorCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const ErrorCase error_cases[] = {
+    {"box_of_another_class", "box gate~ 2\n", "s.score:1: expected a lanepick~ or mcs.lanepick~ box, found \"gate~\""},
+    {"no_box", "rate 48000\n", "s.score: expected a \"box\" line, such as \"box lanepick~ 2 1 @ramptime 10\""},
+    {"second_box", "box lanepick~ 2\nbox lanepick~ 3\n", "s.score:2: \"box\" is already given on line 1"},
+    {"unknown_statement", "box lanepick~ 2\nspeed 3\n",
+     "s.score:2: expected a statement (box, rate, vector, length, input, control, channels, control-channels, inplace "
+     "or at), found \"speed\""},
+    {"time_without_unit", "box lanepick~ 2\nat 5 int 2\n",
+     "s.score:2: expected a unit (ms, s or samples) after the time, found \"int\""},
+    {"negative_time", "box lanepick~ 2\nat -5 ms int 2\n", "s.score:2: expected time to be 0 or more"},
+    {"unknown_generator", "box lanepick~ 2\ninput 1 square 3\n",
+     "s.score:2: expected a generator (const, sine, noise, values, steps or file), found \"square\""},
+    {"generator_value_not_a_number", "box lanepick~ 2\ninput 1 const loud\n",
+     "s.score:2: expected the value (a number), found \"loud\""},
+    {"missing_input_file", "box lanepick~ 2\ninput 1 file missing.wav\n", "s.score:2: no such file: missing.wav"},
+    {"input_the_box_lacks", "box lanepick~ 2\ninput 3 const 1\n",
+     "s.score:2: input 3 does not exist: the box has 2 input(s)"},
+    {"same_input_twice", "box lanepick~ 2\ninput 1 const 1\ninput 1 const 2\n",
+     "s.score:3: input 1 is already given on line 2"},
+    {"message_the_box_lacks", "box lanepick~ 2\nat 1 ms frobnicate 2\n",
+     "s.score:2: expected a message the box takes, found \"frobnicate\""},
+    {"host_call_as_a_message", "box lanepick~ 2\nat 1 ms dsp64\n",
+     "s.score:2: \"dsp64\" is a call the host makes itself, not a message"},
+    {"dictionary_not_an_object", "box lanepick~ 2\nat 1 ms setdictionary [1, 2]\n",
+     "s.score:2: expected a JSON object after setdictionary, such as {\"connections\": [{\"in\": 0, \"out\": 0, "
+     "\"gain\": 1.0}], but it is not a JSON object"},
+    {"channels_on_the_plain_box", "box lanepick~ 2\nchannels 3\n",
+     "s.score:2: \"channels\" is for mcs.lanepick~ only; a lanepick~ box has one inlet per input"},
+    {"control_on_without_a_control_signal", "box lanepick~ 2\nat 1 ms control on\n",
+     "s.score:2: expected a \"control\" line giving the signal that \"control on\" connects"},
+    {"vector_of_zero", "box lanepick~ 2\nvector 0\n", "s.score:2: expected the vector size in samples from 1 to 65536, found 0"},
+    {"rate_not_whole", "rate 44100.5\nbox lanepick~ 2\n",
+     "s.score:1: expected the sample rate in Hz (a whole number), found \"44100.5\""},
+    {"dsp_neither_on_nor_off", "box lanepick~ 2\nat 0 s dsp maybe\n",
+     "s.score:2: expected \"on\" or \"off\" after dsp, found \"maybe\""},
+};
+
+class ScoreErrors : public RenderCommand, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(ScoreErrors, StopBeforeAnyAudioAndWriteNothing)
+{
+    spit(work() / "s.score", GetParam().score);
+    Result r = run("s.score -o s.wav --plot s.png");
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.err, std::string(GetParam().message) + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(files(), std::vector<std::string>{"s.score"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, ScoreErrors, ::testing::ValuesIn(error_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct CommandErrorCase {
+    const char *name;
+    const char *args;
+    const char *message; // a line of standard error
+};
+
+void PrintTo(const CommandErrorCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const CommandErrorCase command_error_cases[] = {
+    {"missing_score", "absent.score -o s.txt", "absent.score: cannot open the score"},
+    {"output_of_unknown_kind", "s.score -o s.mp3", "lanepick-render: the output s.mp3 must end in .wav, .txt or .f64"},
+    {"format_for_text_output", "s.score -o s.txt --format s16", "lanepick-render: --format is for .wav outputs; s.txt is .txt"},
+    {"unknown_format", "s.score -o s.wav --format u8", "--format: u8 not in {f64,f32,s24,s16}"},
+    {"module_that_is_not_there", "s.score -o s.txt --module absent.so", "lanepick-render: cannot load the module absent.so"},
+    {"output_folder_that_is_not_there", "s.score -o nowhere/s.txt", "lanepick-render: cannot write nowhere/s.txt"},
+};
+
+class CommandErrors : public RenderCommand, public ::testing::WithParamInterface<CommandErrorCase> {};
+
+TEST_P(CommandErrors, SayWhatIsWrongAndWriteNothing)
+{
+    spit(work() / "s.score", "box lanepick~ 2 1\nlength 64 samples\n");
+    Result r = run(GetParam().args);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_EQ(files(), std::vector<std::string>{"s.score"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandErrors, ::testing::ValuesIn(command_error_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RenderCommand, FailedRunLeavesAnEarlierOutputAsItWas)
+{
+    render_text("box lanepick~ 1 1\nlength 4 samples\ninput 1 const 0.25\n");
+    const std::string before = slurp(work() / "s.txt");
+    spit(work() / "s.score", "box lanepick~ 1 1\nlength 4 samples\ninput 1 const 0.25\nat 0 s nonsense\n");
+    EXPECT_NE(run("s.score -o s.txt").status, 0);
+    EXPECT_EQ(slurp(work() / "s.txt"), before);
+    EXPECT_EQ(files(), (std::vector<std::string>{"s.score", "s.txt"}));
+}
+
+// ---- The demo and the plot ---------------------------------------------------------
+
+TEST_F(RenderCommand, DemoWithoutArgumentsWritesItsWavAndPngAndSaysWhere)
+{
+    Result r = run("");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(files(), (std::vector<std::string>{"lanepick-demo.png", "lanepick-demo.wav"}));
+    EXPECT_NE(r.err.find("wrote " + (work() / "lanepick-demo.wav").string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("wrote " + (work() / "lanepick-demo.png").string()), std::string::npos) << r.err;
+    const std::string wav = slurp(work() / "lanepick-demo.wav");
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_GT(wav.size(), 4u * 48000u * 4u);  // four seconds of 32-bit samples
+    EXPECT_EQ(slurp(work() / "lanepick-demo.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_NE(r.out.find("0 connectionschanged\n"), std::string::npos);
+}
+
+#ifdef LANEPICK_HAVE_CAIRO
+
+struct Picture {
+    cairo_surface_t *surface;
+    explicit Picture(const fs::path &path) : surface(cairo_image_surface_create_from_png(path.c_str())) {}
+    ~Picture() { cairo_surface_destroy(surface); }
+    bool ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
+    int height() const { return cairo_image_surface_get_height(surface); }
+    // Whether the pixel holds a gain lane's fill colour.
+    bool filled(int x, int y) const
+    {
+        const unsigned char *row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+        uint32_t pixel;
+        std::memcpy(&pixel, row + 4 * x, 4);
+        int r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
+        return r > 180 && g < 140 && b < 80;
+    }
+};
+
+using Layout = render::PlotLayout;
+
+// The pixel column of a time on a plot of the given length.
+int column(double t, double seconds)
+{
+    return Layout::left + static_cast<int>(t / seconds * Layout::plot_width);
+}
+
+// The pixel row at a gain (0 at the foot of the lane, 1 at its head).
+int row(int lane, double gain)
+{
+    return Layout::lane_top(lane) + Layout::lane_height - 1 - static_cast<int>(gain * (Layout::lane_height - 2));
+}
+
+TEST_F(RenderCommand, PlotGainLanesShowTheFade)
+{
+    // Input 1 fades out and input 2 fades in over 100 ms, from 0.5 s.
+    spit(work() / "s.score", "box lanepick~ 2 1 @ramptime 100\nrate 8000\nlength 1 s\n"
+                              "input 1 sine 440 0.5\ninput 2 noise 0.5\nat 0.5 s int 2\n");
+    ASSERT_EQ(run("s.score -o s.txt --plot s.png").status, 0);
+    Picture p(work() / "s.png");
+    ASSERT_TRUE(p.ok());
+    ASSERT_EQ(p.height(), Layout::height(2));
+
+    const int before = column(0.25, 1.0), during = column(0.55, 1.0), after = column(0.8, 1.0);
+    // Full gain reaches the head of the lane; none leaves only the foot.
+    EXPECT_TRUE(p.filled(before, row(1, 0.95)));
+    EXPECT_FALSE(p.filled(before, row(2, 0.1)));
+    EXPECT_FALSE(p.filled(after, row(1, 0.1)));
+    EXPECT_TRUE(p.filled(after, row(2, 0.95)));
+    // Half way through the fade both gains stand near 0.5.
+    for (int lane : {1, 2}) {
+        EXPECT_TRUE(p.filled(during, row(lane, 0.4))) << lane;
+        EXPECT_FALSE(p.filled(during, row(lane, 0.6))) << lane;
+    }
+}
+
+TEST_F(RenderCommand, PlotDrawsAtMostSixteenGainLanes)
+{
+    spit(work() / "s.score", "box lanepick~ 20 20\nlength 0.1 s\n");
+    ASSERT_EQ(run("s.score -o s.txt --plot s.png").status, 0);
+    Picture p(work() / "s.png");
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.height(), Layout::height(render::max_gain_lanes));
+}
+
+#endif
+
+// ---- The examples ------------------------------------------------------------------
+
+std::vector<std::string> example_names()
+{
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(LANEPICK_EXAMPLES))
+        if (entry.path().extension() == ".score") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Examples : public RenderCommand, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(Examples, RenderWithTheirPlotAndTheSameBitsTwice)
+{
+    const std::string score = std::string(LANEPICK_EXAMPLES) + "/" + GetParam() + ".score";
+    Result first = run("'" + score + "' -o first.txt" + (render::can_plot() ? " --plot first.png" : ""));
+    ASSERT_EQ(first.status, 0) << first.err;
+    Result second = run("'" + score + "' -o second.txt");
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(slurp(work() / "first.txt"), slurp(work() / "second.txt"));
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_FALSE(slurp(work() / "first.txt").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, Examples, ::testing::ValuesIn(example_names()), [](const auto &info) {
+    std::string name = info.param;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+});
+
+} // namespace
