@@ -40,40 +40,45 @@ struct Fixture {
     int32_t count() const { return static_cast<int32_t>(ins.size()); }
 };
 
+// Runs one routine a vector at a time; prepare sets the slots before each.
+template <class Prepare>
+void run(benchmark::State &state, Fixture &f, quor_perform64 routine, Prepare prepare)
+{
+    for (auto _ : state) {
+        prepare(f.x);
+        routine(f.x, nullptr, f.ins.data(), f.count(), f.outs, 1, frames, 0, nullptr);
+        benchmark::DoNotOptimize(f.out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * frames);
+}
+
+const quor_perform64 control = reinterpret_cast<quor_perform64>(lanepick_perform_control);
+const quor_perform64 signal = reinterpret_cast<quor_perform64>(lanepick_perform_signal);
+
 // No slot ramps: the selected input is copied.
 void control_steady(benchmark::State &state)
 {
     Fixture f(static_cast<int>(state.range(0)), false);
-    for (auto _ : state) {
-        lanepick_perform_control(f.x, nullptr, f.ins.data(), f.count(), f.outs, 1, frames, 0, nullptr);
-        benchmark::DoNotOptimize(f.out.data());
-    }
-    state.SetItemsProcessed(state.iterations() * frames);
+    run(state, f, control, [](lanepick_object *) {});
 }
 
 // A crossfade between two inputs that never ends, among range(0) inputs.
 void control_crossfading(benchmark::State &state)
 {
     Fixture f(static_cast<int>(state.range(0)), false);
-    for (auto _ : state) {
-        f.x->ramps[0] = {1 << 30, -1e-9, 1.0};
-        f.x->ramps[1] = {1 << 30, 1e-9, 0.0};
-        lanepick_perform_control(f.x, nullptr, f.ins.data(), f.count(), f.outs, 1, frames, 0, nullptr);
-        benchmark::DoNotOptimize(f.out.data());
-    }
-    state.SetItemsProcessed(state.iterations() * frames);
+    run(state, f, control, [](lanepick_object *x) {
+        x->ramps[0] = {1 << 30, -1e-9, 1.0};
+        x->ramps[1] = {1 << 30, 1e-9, 0.0};
+    });
 }
 
 // Every slot ramping at once: the worst case of the mix.
 void control_all_ramping(benchmark::State &state)
 {
     Fixture f(static_cast<int>(state.range(0)), false);
-    for (auto _ : state) {
-        for (int k = 0; k < f.x->num_inputs; ++k) f.x->ramps[k] = {1 << 30, 1e-9, 0.5};
-        lanepick_perform_control(f.x, nullptr, f.ins.data(), f.count(), f.outs, 1, frames, 0, nullptr);
-        benchmark::DoNotOptimize(f.out.data());
-    }
-    state.SetItemsProcessed(state.iterations() * frames);
+    run(state, f, control, [](lanepick_object *x) {
+        for (int k = 0; k < x->num_inputs; ++k) x->ramps[k] = {1 << 30, 1e-9, 0.5};
+    });
 }
 
 // A control signal that changes every 8 samples, with 1 ms crossfades.
@@ -82,11 +87,7 @@ void signal_changing(benchmark::State &state)
     Fixture f(static_cast<int>(state.range(0)), true);
     f.x->ramptime = 1.0;
     for (int i = 0; i < frames; ++i) f.buffers[0][i] = 1 + (i / 8) % f.x->num_inputs;
-    for (auto _ : state) {
-        lanepick_perform_signal(f.x, nullptr, f.ins.data(), f.count(), f.outs, 1, frames, 0, nullptr);
-        benchmark::DoNotOptimize(f.out.data());
-    }
-    state.SetItemsProcessed(state.iterations() * frames);
+    run(state, f, signal, [](lanepick_object *) {});
 }
 
 } // namespace
