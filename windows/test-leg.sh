@@ -42,7 +42,7 @@ missing_packages() {
   done
 }
 
-missing=$(missing_packages | tr '\n' ' ')
+missing=$(missing_packages | paste -sd ' ')
 if [ -n "$missing" ]; then
   if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
     say "installing $missing"
@@ -53,14 +53,14 @@ if [ -n "$missing" ]; then
       # shellcheck disable=SC2086
       apt-get install -y --no-install-recommends $missing
     fi
-    missing=$(missing_packages | tr '\n' ' ')
+    missing=$(missing_packages | paste -sd ' ')
     if [ -n "$missing" ]; then
       say "FAILED: still missing after installing: $missing"
       exit 1
     fi
   else
-    say "skipped: it needs the Debian packages: $missing"
-    say "(install them as root with: apt-get install $missing)"
+    say "skipped: it needs the Debian packages $missing (all it uses: ${requirements[*]%%:*})"
+    say "install them as root with: apt-get install $missing"
     exit 0
   fi
 fi
