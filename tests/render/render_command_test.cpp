@@ -47,6 +47,20 @@ std::string replace_all(std::string text, const std::string &from, const std::st
     return text;
 }
 
+// Every table of cases names its rows; tests and their messages use the name.
+template <class Case>
+std::string case_name(const ::testing::TestParamInfo<Case> &info)
+{
+    return info.param.name;
+}
+
+template <class Case>
+    requires requires(const Case &c) { c.name; }
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 struct Result {
     int status;
     std::string out;
@@ -121,10 +135,6 @@ struct SampleCase {
     std::vector<double> expected;
 };
 
-void PrintTo(const SampleCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 // At 40000 Hz a ramptime of 0.1 ms is a ramp of exactly 4 samples.
 const SampleCase sample_cases[] = {
@@ -192,7 +202,7 @@ TEST_P(HandWorkedSamples, TextOutputHasExactlyTheseSamples)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scores, HandWorkedSamples, ::testing::ValuesIn(sample_cases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         case_name<SampleCase>);
 
 // ---- The same bits whatever the vector size ---------------------------------------
 
@@ -201,10 +211,6 @@ struct VectorCase {
     const char *score; // "VECTOR" stands for the vector size; every event sits on a multiple of 960
 };
 
-void PrintTo(const VectorCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 const VectorCase vector_cases[] = {
     {"message_crossfades",
@@ -236,7 +242,7 @@ TEST_P(EveryVectorSize, GivesTheSameBitsAsSampleBySample)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scores, EveryVectorSize, ::testing::ValuesIn(vector_cases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         case_name<VectorCase>);
 
 // ---- Other outputs and inputs ------------------------------------------------------
 
@@ -270,16 +276,12 @@ TEST_F(RenderCommand, FileInputsPlayRenderedOutputsBackBitForBit)
 }
 
 struct WavCase {
-    const char *format;
+    const char *name; // the --format
     int tag;  // WAVE format tag: 1 integer PCM, 3 IEEE float
     int bits;
     std::string first_sample; // the bytes of 0.5
 };
 
-void PrintTo(const WavCase &c, std::ostream *os)
-{
-    *os << c.format;
-}
 
 const WavCase wav_cases[] = {
     {"f64", 3, 64, std::string("\x00\x00\x00\x00\x00\x00\xe0\x3f", 8)},
@@ -294,7 +296,7 @@ TEST_P(WavFormats, WriteTheRequestedSampleFormat)
 {
     if (!render::can_write_wav()) GTEST_SKIP() << "built without libsndfile";
     spit(work() / "s.score", "box lanepick~ 1 1\nrate 44100\nlength 10 samples\ninput 1 const 0.5\n");
-    ASSERT_EQ(run(std::string("s.score -o s.wav --format ") + GetParam().format).status, 0);
+    ASSERT_EQ(run(std::string("s.score -o s.wav --format ") + GetParam().name).status, 0);
     const std::string wav = slurp(work() / "s.wav");
     ASSERT_EQ(wav.substr(0, 4), "RIFF");
     ASSERT_EQ(wav.substr(8, 4), "WAVE");
@@ -310,7 +312,7 @@ TEST_P(WavFormats, WriteTheRequestedSampleFormat)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WavFormats, ::testing::ValuesIn(wav_cases),
-                         [](const auto &info) { return std::string(info.param.format); });
+                         case_name<WavCase>);
 
 // ---- The event log -----------------------------------------------------------------
 
@@ -320,10 +322,6 @@ struct LogCase {
     const char *log;
 };
 
-void PrintTo(const LogCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 const LogCase log_cases[] = {
     {"creation_notifies_even_with_nothing_selected", "box lanepick~ 2\nlength 64 samples\n", "0 connectionschanged\n"},
@@ -376,7 +374,7 @@ TEST_P(EventLog, ShowsWhatTheHostSawFrameFirst)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scores, EventLog, ::testing::ValuesIn(log_cases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         case_name<LogCase>);
 
 // ---- Errors ------------------------------------------------------------------------
 
@@ -386,10 +384,6 @@ struct ErrorCase {
     const char *message; // the whole of standard error
 };
 
-void PrintTo(const ErrorCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 const ErrorCase error_cases[] = {
     {"box_of_another_class", "box gate~ 2\n", "s.score:1: expected a lanepick~ or mcs.lanepick~ box, found \"gate~\""},
@@ -442,7 +436,7 @@ TEST_P(ScoreErrors, StopBeforeAnyAudioAndWriteNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scores, ScoreErrors, ::testing::ValuesIn(error_cases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         case_name<ErrorCase>);
 
 struct CommandErrorCase {
     const char *name;
@@ -450,10 +444,6 @@ struct CommandErrorCase {
     const char *message; // a line of standard error
 };
 
-void PrintTo(const CommandErrorCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 const CommandErrorCase command_error_cases[] = {
     {"missing_score", "absent.score -o s.txt", "absent.score: cannot open the score"},
@@ -476,7 +466,7 @@ TEST_P(CommandErrors, SayWhatIsWrongAndWriteNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandErrors, ::testing::ValuesIn(command_error_cases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         case_name<CommandErrorCase>);
 
 TEST_F(RenderCommand, FailedRunLeavesAnEarlierOutputAsItWas)
 {

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,9 @@ int run(int argc, char **argv)
         progress.clear();
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
+    } catch (const std::bad_alloc &) {
+        progress.clear();
+        return fail("not enough memory to hold " + std::to_string(score.length) + " frames; render a shorter length");
     }
     progress.clear();
 
