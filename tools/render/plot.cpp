@@ -9,6 +9,9 @@
 #ifdef LANEPICK_HAVE_CAIRO
 #include <cairo.h>
 #endif
+#ifdef LANEPICK_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace render {
 
@@ -161,6 +164,12 @@ void write_plot(const std::string &path, const PlotData &data)
     cairo_surface_flush(surface);
     cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
     cairo_surface_destroy(surface);
+    // A command draws one plot: hand back the font caches, so that a leak
+    // checker sees nothing left over.
+    cairo_debug_reset_static_data();
+#ifdef LANEPICK_HAVE_FONTCONFIG
+    FcFini();
+#endif
     if (status != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error("cannot write " + path + ": " + cairo_status_to_string(status));
 }
