@@ -79,6 +79,8 @@ int run(int argc, char **argv)
                  "Without SCORE it plays a built-in demo into lanepick-demo.wav and lanepick-demo.png.",
                  "lanepick-render"};
     std::string score_path, out, format_name, plot, module;
+    // On Windows too, an argument starting with "/" is a path, not an option.
+    app.allow_windows_style_options(false);
     app.add_option("SCORE", score_path, "the score to play (see docs/score-format.md)");
     app.add_option("-o,--output", out, "the output: .wav, .txt (one %.17g sample a line) or .f64 (little-endian doubles)");
     app.add_option("--format", format_name, "sample format of a .wav output (default f32)")

@@ -319,7 +319,8 @@ Score parse_score(const std::string &text, const std::string &file)
         std::string name = r.word("a class name after box (lanepick~ or mcs.lanepick~)");
         if (name != "lanepick~" && name != "mcs.lanepick~")
             r.fail("expected a lanepick~ or mcs.lanepick~ box, found \"" + name + "\"");
-        score.box_text = name + (r.done() ? "" : " " + r.rest());
+        score.box_text = name;
+        if (!r.done()) score.box_text += " " + r.rest();
         score.box_line = l.number;
         score.multichannel = name == "mcs.lanepick~";
     }

@@ -34,6 +34,33 @@ private:
     double value;
 };
 
+// sin(2 pi c) for c in (-1, 1), from multiplies and adds alone: the sines
+// of C libraries differ in their last bits from one platform to the next,
+// and renders must not. The argument is folded into the eighth of a period
+// nearest 0, where the series below are accurate to a unit in the last place.
+double sine_of_cycles(double c)
+{
+    if (std::isnan(c)) return c;
+    if (c < 0.0) c += 1.0;
+    if (!(c >= 0.0 && c < 1.0)) return 0.0; // a whole period, after rounding
+    const double t = c * 4.0;
+    const int quadrant = static_cast<int>(t);
+    const double r = t - quadrant;
+    const bool folded = r > 0.5;
+    const double x = (folded ? 1.0 - r : r) * (std::numbers::pi / 2.0);
+    const double x2 = x * x;
+    const double sine =
+        x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0 +
+        x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0 + x2 * (-1.0 / 1307674368000.0 +
+        x2 * (1.0 / 355687428096000.0)))))))));
+    const double cosine =
+        1.0 + x2 * (-1.0 / 2.0 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0 +
+        x2 * (-1.0 / 3628800.0 + x2 * (1.0 / 479001600.0 + x2 * (-1.0 / 87178291200.0 +
+        x2 * (1.0 / 20922789888000.0))))))));
+    const double v = ((quadrant & 1) != 0) == folded ? sine : cosine;
+    return quadrant >= 2 ? 0.0 - v : v; // +0.0, not -0.0, half a period on
+}
+
 class Sine : public Signal {
 public:
     Sine(double f, double a, double p, double r) : frequency(f), amplitude(a), phase(p), rate(r) {}
@@ -42,7 +69,7 @@ public:
         // The phase is reduced to one period before the sine, so that late
         // frames keep their precision.
         double cycles = std::fmod(frequency * static_cast<double>(frame) / rate + phase, 1.0);
-        return amplitude * std::sin(2.0 * std::numbers::pi * cycles);
+        return amplitude * sine_of_cycles(cycles);
     }
 
 private:
