@@ -320,7 +320,7 @@ Score parse_score(const std::string &text, const std::string &file)
         if (name != "lanepick~" && name != "mcs.lanepick~")
             r.fail("expected a lanepick~ or mcs.lanepick~ box, found \"" + name + "\"");
         score.box_text = name;
-        if (!r.done()) score.box_text += " " + r.rest();
+        if (!r.done()) score.box_text.append(" ").append(r.rest());
         score.box_line = l.number;
         score.multichannel = name == "mcs.lanepick~";
     }
