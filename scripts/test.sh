@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The whole test suite: the native build with every suite, the same under
 # AddressSanitizer, the concurrency suites under ThreadSanitizer, and the
-# Windows module file under wine.
+# Windows module file under wine (skipped, with the packages it needs named,
+# where they are missing and cannot be installed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 cmake --workflow --preset default
+echo "test: native suites passed"
 cmake --workflow --preset asan
+echo "test: AddressSanitizer suites passed"
 cmake --workflow --preset tsan
+echo "test: ThreadSanitizer suites passed"
 bash windows/test-leg.sh build/default
