@@ -20,6 +20,17 @@ standin::MethodObject *direct(void *box, const char *name)
     return m;
 }
 
+// Calls the host's own method of that name with the arguments after the box;
+// false when the box has none.
+template <class Method, class... Args>
+bool call_direct(void *box, const char *name, Args... args)
+{
+    standin::MethodObject *m = direct(box, name);
+    if (m == nullptr) return false;
+    reinterpret_cast<Method>(m->function)(box, args...);
+    return true;
+}
+
 }  // namespace
 
 namespace standin {
@@ -80,34 +91,22 @@ bool box_send(void *box, std::string_view text)
 
 bool box_assist(void *box, int32_t kind, int32_t index, char *text)
 {
-    MethodObject *m = direct(box, "assist");
-    if (m == nullptr) return false;
-    reinterpret_cast<quor_assist_method>(m->function)(box, nullptr, kind, index, text);
-    return true;
+    return call_direct<quor_assist_method>(box, "assist", nullptr, kind, index, text);
 }
 
 bool box_getconnections(void *box, quor_dictionary *d)
 {
-    MethodObject *m = direct(box, "getconnections");
-    if (m == nullptr) return false;
-    reinterpret_cast<quor_getconnections_method>(m->function)(box, d);
-    return true;
+    return call_direct<quor_getconnections_method>(box, "getconnections", d);
 }
 
 bool box_setdictionary(void *box, quor_dictionary *d)
 {
-    MethodObject *m = direct(box, "setdictionary");
-    if (m == nullptr) return false;
-    reinterpret_cast<quor_setdictionary_method>(m->function)(box, d);
-    return true;
+    return call_direct<quor_setdictionary_method>(box, "setdictionary", d);
 }
 
 bool box_refpagename(void *box, char *name)
 {
-    MethodObject *m = direct(box, "refpagename");
-    if (m == nullptr) return false;
-    reinterpret_cast<quor_refpagename_method>(m->function)(box, name);
-    return true;
+    return call_direct<quor_refpagename_method>(box, "refpagename", name);
 }
 
 std::optional<quor_int> box_inputchanged(void *box, int32_t index, int32_t count)
