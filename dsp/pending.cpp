@@ -1,23 +1,30 @@
 // Taking the selection changes that the message side handed over.
 #include "object/lanepick.h"
 
+namespace {
+
 // Each call takes at most what the ring and the mailbox can hold, so a flood
 // of messages cannot keep the audio thread here.
-static constexpr uint32_t most_per_call = LANEPICK_RING_SIZE + 1;
+constexpr uint32_t most_per_call = LANEPICK_RING_SIZE + 1;
 
-void lanepick_apply_pending(lanepick_object *x)
+void take_pending(lanepick_object *x, bool crossfades)
 {
     lanepick_command command;
     for (uint32_t taken = 0; taken < most_per_call && lanepick_handover_pop(&x->handover, &command); ++taken) {
-        if (command.length != LANEPICK_NO_CROSSFADE)
+        if (crossfades && command.length != LANEPICK_NO_CROSSFADE)
             lanepick_start_crossfade(x, x->audio_selected, command.selection, command.length);
         x->audio_selected = command.selection;
     }
 }
 
+} // namespace
+
+void lanepick_apply_pending(lanepick_object *x)
+{
+    take_pending(x, true);
+}
+
 void lanepick_drain_pending(lanepick_object *x)
 {
-    lanepick_command command;
-    for (uint32_t taken = 0; taken < most_per_call && lanepick_handover_pop(&x->handover, &command); ++taken)
-        x->audio_selected = command.selection;
+    take_pending(x, false);
 }
