@@ -4,10 +4,8 @@
 #include "object/lanepick.h"
 
 void lanepick_dsp64(lanepick_object *x, quor_dsp_chain *chain, int16_t *connections, double sample_rate,
-                    int32_t max_frames, int32_t flags)
+                    int32_t, int32_t)
 {
-    (void)max_frames;
-    (void)flags;
     // No perform routine runs now: settle what the old chain left pending,
     // so that the new routine starts from the selection the user last made.
     lanepick_apply_pending(x);
