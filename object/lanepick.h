@@ -96,7 +96,8 @@ int32_t lanepick_to_int32(double value);
 int32_t lanepick_ramp_length(double samples_per_ms, double ramptime);
 
 // Starts the two ramps of a change from old to new over length samples,
-// from wherever their gains stand. Slots past num_inputs are left alone. [audio-thread]
+// from wherever their gains stand. Slots past num_inputs are left alone.
+// [audio-thread], or [main-thread & audio-idle]
 void lanepick_start_crossfade(lanepick_object *x, int32_t old_selection, int32_t new_selection, int32_t length);
 // Advances every ramping slot among the delivered ones by one sample and
 // writes the weighted sum of their inputs to *out; false, and nothing
