@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "object/lanepick.h"
+#include "lanepick/audio/audio.h"
+#include "lanepick/message/message.h"
+#include "lanepick/module.h"
 #include "standin/standin.h"
 
 namespace {
@@ -52,8 +54,8 @@ void run(benchmark::State &state, Fixture &f, quor_perform64 routine, Prepare pr
     state.SetItemsProcessed(state.iterations() * frames);
 }
 
-const quor_perform64 control = reinterpret_cast<quor_perform64>(lanepick_perform_control);
-const quor_perform64 signal = reinterpret_cast<quor_perform64>(lanepick_perform_signal);
+const quor_perform64 control = lanepick_perform_control64;
+const quor_perform64 signal = lanepick_perform_signal64;
 
 // No slot ramps: the selected input is copied.
 void control_steady(benchmark::State &state)

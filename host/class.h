@@ -2,6 +2,7 @@
 #ifndef QUOR_HOST_CLASS_H
 #define QUOR_HOST_CLASS_H
 
+#include "atom.h"
 #include "object.h"
 
 #ifdef __cplusplus
@@ -16,6 +17,14 @@ enum quor_arg_code {
     QUOR_ARG_LIST = 8,  /* (message symbol, quor_int count, quor_atom *atoms) */
     QUOR_ARG_DIRECT = 9 /* the host's own arguments, passed as they are */
 };
+
+/* The signatures the host casts a quor_method back to, by its codes. */
+typedef void *(*quor_list_constructor)(quor_symbol *name, quor_int count, quor_atom *atoms); /* LIST */
+typedef void (*quor_destructor)(void *x);
+typedef void (*quor_none_method)(void *x);                  /* END alone */
+typedef void (*quor_int_method)(void *x, quor_int value);   /* INT */
+typedef void (*quor_float_method)(void *x, double value);   /* FLOAT */
+typedef void (*quor_list_method)(void *x, quor_symbol *message, quor_int count, quor_atom *atoms); /* LIST */
 
 typedef struct quor_hashtab quor_hashtab;
 

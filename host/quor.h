@@ -6,6 +6,7 @@
 #include "attribute.h"
 #include "class.h"
 #include "dictionary.h"
+#include "export.h"
 #include "memory.h"
 #include "messages.h"
 #include "object.h"

@@ -1,35 +1,21 @@
-/* Thread tags used by every host boundary header.
+/* Thread tags used by every host boundary header and by the module.
  *
  * Each function's comment ends with one tag saying who may call it:
  *
  *   [main-thread]   the host's message side: creation, destruction, messages,
- *                   attribute changes and DSP setup. The host may deliver
- *                   messages on more than one thread, but never two calls of
- *                   one instance at once on the same thread.
+ *                   attribute changes and DSP setup. Unlike a single "main
+ *                   thread" in other plug-in interfaces, the message side may
+ *                   be several threads, and two of them may call the same
+ *                   instance at the same time; only the calls of one thread
+ *                   come one after another. Code with this tag must be safe
+ *                   against itself on another thread.
  *   [audio-thread]  the host's audio thread, inside a perform routine.
- *   [any-thread]    either of the above.
+ *   [any-thread]    either of the above, at any time.
  *
  * A state may follow the thread, as in [main-thread & audio-idle]: the call is
  * made while no perform routine of that instance runs.
  */
 #ifndef QUOR_HOST_THREADS_H
 #define QUOR_HOST_THREADS_H
-
-/* Exported from the host's libraries when building them; imported otherwise. */
-#if defined(_WIN32) && defined(QUOR_BUILDING_API)
-#define QUOR_API __declspec(dllexport)
-#elif defined(_WIN32)
-#define QUOR_API __declspec(dllimport)
-#else
-#define QUOR_API
-#endif
-
-#if defined(_WIN32) && defined(QUOR_BUILDING_AUDIO)
-#define QUOR_AUDIO_API __declspec(dllexport)
-#elif defined(_WIN32)
-#define QUOR_AUDIO_API __declspec(dllimport)
-#else
-#define QUOR_AUDIO_API
-#endif
 
 #endif

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "threads.h"
+#include "export.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -3,6 +3,7 @@
 #include "host/attribute.h"
 #include "host/class.h"
 #include "host/dictionary.h"
+#include "host/export.h"
 #include "host/memory.h"
 #include "host/messages.h"
 #include "host/object.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "object/lanepick.h"
+#include "lanepick/lanepick.h"
 #include "standin/standin.h"
 
 namespace {

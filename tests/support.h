@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "object/lanepick.h"
+#include "lanepick/audio/audio.h"
+#include "lanepick/message/message.h"
+#include "lanepick/module.h"
 #include "standin/standin.h"
 
 namespace lanepick_test {

@@ -1,7 +1,8 @@
 // Joining the DSP chain.
 #include <cstdint>
 
-#include "object/lanepick.h"
+#include "lanepick/audio/audio.h"
+#include "lanepick/message/message.h"
 
 void lanepick_dsp64(lanepick_object *x, quor_dsp_chain *chain, int16_t *connections, double sample_rate,
                     int32_t, int32_t)
@@ -25,8 +26,7 @@ void lanepick_dsp64(lanepick_object *x, quor_dsp_chain *chain, int16_t *connecti
         x->samples_per_ms = sample_rate * 0.001;
     }
     x->input_offset = offset;
-    dsp_add64(chain, x, reinterpret_cast<quor_perform64>(signal ? lanepick_perform_signal : lanepick_perform_control),
-              0, nullptr);
+    dsp_add64(chain, x, signal ? lanepick_perform_signal64 : lanepick_perform_control64, 0, nullptr);
     x->last_lane = 0;
     x->last_control = 0;
 }

@@ -1,5 +1,5 @@
 // The hand-over ring and mailbox.
-#include "selection/handover.h"
+#include "lanepick/handover/handover.h"
 
 #include <new>
 
@@ -25,8 +25,11 @@ void lanepick_handover_init(lanepick_handover *h)
     h->mailbox_front = 2;
 }
 
-// A spin lock: producers hold it only for a few stores, and it needs nothing
-// from the operating system.
+// A spin lock that needs nothing from the operating system. The audio thread
+// never takes it, so only message threads ever wait here. Producers hold it
+// for a few stores, except the variant's channel change, which resizes the
+// slot array under it while audio is idle: another message thread may then
+// spin for the length of one host allocation.
 void lanepick_handover_lock(lanepick_handover *h)
 {
     while (h->producer_lock.test_and_set(std::memory_order_acquire))

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "support.h"
+#include "audio/instance.h"
 
 using lanepick_test::same_bits;
 
@@ -11,12 +11,11 @@ namespace {
 
 // An instance of three inputs whose slots are driven by hand, as the audio
 // thread drives them, at 44.1 samples per millisecond.
-class Ramps : public lanepick_test::HostTest {
+class Ramps : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        HostTest::SetUp();
-        box = lanepick_test::make_box("lanepick~ 3");
+        box = lanepick_test::make_instance(3);
         x = box.get();
         x->samples_per_ms = 44.1;
         x->input_offset = 1;
@@ -37,7 +36,7 @@ protected:
 
     lanepick_ramp &slot(int k) { return x->ramps[k]; }
 
-    lanepick_test::Box box;
+    lanepick_test::Instance box;
     lanepick_object *x = nullptr;
 };
 
@@ -86,7 +85,7 @@ TEST_F(Ramps, EndGainsCarryTheRoundingOfRepeatedAddition)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.ramptime);
-        box = lanepick_test::make_box("lanepick~ 3");
+        box = lanepick_test::make_instance(3);
         x = box.get();
         x->samples_per_ms = 44.1;
         x->input_offset = 1;

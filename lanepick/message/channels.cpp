@@ -1,7 +1,8 @@
 // The variant's channel tracking, and the reference page name.
 #include <cstring>
 
-#include "object/lanepick.h"
+#include "lanepick/audio/audio.h"
+#include "lanepick/message/message.h"
 
 // A count below 1 counts as 1: an inlet with nothing connected still
 // delivers one silent channel, and the instance keeps at least one input.

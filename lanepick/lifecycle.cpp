@@ -1,5 +1,6 @@
 // Creation and destruction of instances.
-#include "object/lanepick.h"
+#include "lanepick/message/message.h"
+#include "lanepick/module.h"
 
 void *lanepick_new(quor_symbol *name, quor_int count, quor_atom *atoms)
 {

@@ -1,7 +1,7 @@
 // The perform routine for selection by a control signal, with step mode.
 #include <algorithm>
 
-#include "object/lanepick.h"
+#include "lanepick/audio/audio.h"
 
 // Runs on the audio thread: allocates nothing, locks nothing, calls no host
 // function. The integer part of control vector 0 selects at every sample,
@@ -61,4 +61,11 @@ void lanepick_perform_signal(lanepick_object *x, quor_dsp_chain *, double **ins,
     x->last_lane = lane;
     x->last_control = control;
     x->step_count = count;
+}
+
+void lanepick_perform_signal64(void *x, quor_dsp_chain *chain, double **ins, int32_t input_count, double **outs,
+                               int32_t output_count, int32_t frames, int32_t flags, void *user)
+{
+    lanepick_perform_signal(static_cast<lanepick_object *>(x), chain, ins, input_count, outs, output_count, frames,
+                            flags, user);
 }

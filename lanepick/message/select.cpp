@@ -1,7 +1,8 @@
 // The selection messages and the select step they share.
 #include <cmath>
 
-#include "object/lanepick.h"
+#include "lanepick/message/message.h"
+#include "lanepick/module.h"
 
 namespace {
 
@@ -18,12 +19,6 @@ int32_t change_length(lanepick_object *x)
 }
 
 } // namespace
-
-int32_t lanepick_to_int32(double value)
-{
-    if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
 
 void lanepick_select_locked(lanepick_object *x, int64_t value, bool wrap)
 {

@@ -1,5 +1,5 @@
 // Taking the selection changes that the message side handed over.
-#include "object/lanepick.h"
+#include "lanepick/audio/audio.h"
 
 namespace {
 

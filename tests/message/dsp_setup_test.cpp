@@ -38,8 +38,7 @@ TEST_F(DspSetup, RoutineOffsetAndChannelQueryByControlInlet)
         EXPECT_EQ(box->control_is_signal, row.signal ? 1 : 0) << row.name;
         EXPECT_EQ(box->input_offset, row.offset) << row.name;
         EXPECT_EQ(chain.channel_queries(), row.queries) << row.name;
-        const quor_perform64 expected = reinterpret_cast<quor_perform64>(
-            row.signal ? lanepick_perform_signal : lanepick_perform_control);
+        const quor_perform64 expected = row.signal ? lanepick_perform_signal64 : lanepick_perform_control64;
         EXPECT_EQ(chain.perform_routine(box.get()), expected) << row.name;
     }
 }

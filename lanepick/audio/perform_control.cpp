@@ -1,7 +1,7 @@
 // The perform routine for selection by messages.
 #include <algorithm>
 
-#include "object/lanepick.h"
+#include "lanepick/audio/audio.h"
 
 namespace {
 
@@ -68,4 +68,11 @@ void lanepick_perform_control(lanepick_object *x, quor_dsp_chain *, double **ins
         std::copy(sum, sum + pass, out + done);
         done += pass;
     }
+}
+
+void lanepick_perform_control64(void *x, quor_dsp_chain *chain, double **ins, int32_t input_count, double **outs,
+                                int32_t output_count, int32_t frames, int32_t flags, void *user)
+{
+    lanepick_perform_control(static_cast<lanepick_object *>(x), chain, ins, input_count, outs, output_count, frames,
+                             flags, user);
 }

@@ -1,7 +1,7 @@
 // Texts describing the inlets and the outlet.
 #include <cstdio>
 
-#include "object/lanepick.h"
+#include "lanepick/message/message.h"
 
 void lanepick_assist(lanepick_object *x, void *, int32_t kind, int32_t index, char *text)
 {

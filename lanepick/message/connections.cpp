@@ -2,7 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "object/lanepick.h"
+#include "lanepick/message/message.h"
+#include "lanepick/module.h"
 
 namespace {
 

@@ -1,15 +1,5 @@
 // Crossfade ramps: starting the two ramps of a change, and mixing one sample.
-#include <cmath>
-
-#include "object/lanepick.h"
-
-int32_t lanepick_ramp_length(double samples_per_ms, double ramptime)
-{
-    const double product = samples_per_ms * ramptime;
-    if (!(product >= 1.0)) return 0; // NaN, negative and sub-sample lengths switch at once
-    if (product >= 2147483648.0) return INT32_MAX;
-    return static_cast<int32_t>(product);
-}
+#include "lanepick/audio/audio.h"
 
 void lanepick_start_crossfade(lanepick_object *x, int32_t old_selection, int32_t new_selection, int32_t length)
 {

@@ -1,0 +1,47 @@
+// The audio side: the perform routines and what they call.
+//
+// Everything here runs on the host's audio thread, or on the message side
+// while no perform routine of the instance runs. It follows the real-time
+// rules: it allocates nothing, takes no lock, makes no blocking call and
+// calls no host function. The linker holds the last rule: this side builds
+// into a library of its own that does not link the host's libraries.
+//
+// It owns the ramp slots, audio_selected and the signal routine's memory,
+// and takes selection changes only from the hand-over's consumer end.
+#pragma once
+
+#include "lanepick/lanepick.h"
+
+// Starts the two ramps of a change from old to new over length samples,
+// from wherever their gains stand. Slots past num_inputs are left alone.
+// [audio-thread], or [main-thread & audio-idle]
+void lanepick_start_crossfade(lanepick_object *x, int32_t old_selection, int32_t new_selection, int32_t length);
+
+// Advances every ramping slot among the delivered ones by one sample and
+// writes the weighted sum of their inputs to *out; false, and nothing
+// written, when no slot ramps. [audio-thread]
+bool lanepick_mix_ramps(lanepick_object *x, double **ins, int32_t count, int32_t i, double *out);
+
+// Applies the changes handed over so far, in order, crossfades included.
+// [audio-thread], or [main-thread & audio-idle]
+void lanepick_apply_pending(lanepick_object *x);
+
+// Takes the changes handed over so far into audio_selected only. [audio-thread]
+void lanepick_drain_pending(lanepick_object *x);
+
+// Selection by messages: the selection handed over, or while slots ramp the
+// sum of the ramping inputs weighted by their gains. [audio-thread]
+void lanepick_perform_control(lanepick_object *x, quor_dsp_chain *chain, double **ins, int32_t input_count,
+                              double **outs, int32_t output_count, int32_t frames, int32_t flags, void *user);
+
+// Selection by the control signal, sample by sample, with step mode.
+// [audio-thread]
+void lanepick_perform_signal(lanepick_object *x, quor_dsp_chain *chain, double **ins, int32_t input_count,
+                             double **outs, int32_t output_count, int32_t frames, int32_t flags, void *user);
+
+// The two routines with the host's own signature (quor_perform64), as DSP
+// setup hands them to the chain. [audio-thread]
+void lanepick_perform_control64(void *x, quor_dsp_chain *chain, double **ins, int32_t input_count, double **outs,
+                                int32_t output_count, int32_t frames, int32_t flags, void *user);
+void lanepick_perform_signal64(void *x, quor_dsp_chain *chain, double **ins, int32_t input_count, double **outs,
+                               int32_t output_count, int32_t frames, int32_t flags, void *user);

@@ -1,0 +1,90 @@
+// lanepick~: N signal inputs, one output, and a selection that routes one
+// input (or none) to the output, switching at once or crossfading with one
+// gain ramp per input. mcs.lanepick~ is the same class taking its inputs as
+// the channels of one multichannel inlet.
+//
+// The instance record, grouped by who writes each field. The message side
+// hands selection changes to the audio thread through the hand-over; the
+// audio thread alone owns the ramp slots and its own view of the selection.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <type_traits>
+
+#include "host/quor.h"
+#include "lanepick/handover/handover.h"
+
+enum : int32_t {
+    LANEPICK_MAX_INPUTS = 1024 // the bound of the creation argument
+};
+
+// One crossfade ramp. [audio-thread], or [main-thread & audio-idle]
+struct lanepick_ramp {
+    int32_t steps_left; // samples still to ramp; 0 = idle, never negative
+    double increment;   // added to gain after each ramping sample
+    double gain;        // weight of the slot's input at its next ramping sample
+};
+
+struct lanepick_object {
+    quor_signal_object dsp_header; // the host's
+
+    // The host's attribute system writes these whole, from a message thread;
+    // read them with lanepick_ramptime and lanepick_stepmode. [main-thread]
+    double ramptime; // milliseconds ("ramptime", alias "ramp")
+    int8_t stepmode; // non-zero: control changes step through the inputs
+
+    // The constructor, before anyone else sees the instance. [main-thread]
+    int8_t is_multichannel; // created as mcs.lanepick~
+
+    // The message side, under the hand-over's producer lock. [main-thread]
+    int32_t selected;         // the message side's selection: 0 = off, 1..num_inputs
+    int32_t num_inputs;       // selectable inputs, and slots in ramps; changes only while audio is idle
+    int8_t control_is_signal; // a signal drove the control inlet at the last DSP setup
+    double samples_per_ms;    // sample rate * 0.001, from the last DSP setup
+
+    // DSP setup. [main-thread & audio-idle]
+    int32_t input_offset; // index of input 1 in the perform input list
+
+    // The audio thread, and the message side while audio is idle.
+    // [audio-thread], or [main-thread & audio-idle]
+    lanepick_ramp *ramps;   // num_inputs slots; slot k belongs to input k + 1
+    int32_t audio_selected; // the selection in effect on the audio thread
+    int32_t last_lane;      // signal control: selection at the last sample, minus one
+    int32_t last_control;   // signal control: control value at the last sample, as stored
+    int32_t step_count;     // step mode: the input reached, 0 = off
+
+    lanepick_handover handover; // selection changes on their way to the audio thread
+};
+
+static_assert(std::is_standard_layout_v<lanepick_object>, "the host addresses attribute fields by offset");
+
+// The attribute fields, as the host may write them from another thread. [any-thread]
+inline double lanepick_ramptime(lanepick_object *x)
+{
+    return std::atomic_ref<double>(x->ramptime).load(std::memory_order_relaxed);
+}
+
+// [any-thread]
+inline int8_t lanepick_stepmode(lanepick_object *x)
+{
+    return std::atomic_ref<int8_t>(x->stepmode).load(std::memory_order_relaxed);
+}
+
+// Truncation toward zero; NaN, infinities and values out of range give -2^31.
+// [any-thread]
+inline int32_t lanepick_to_int32(double value)
+{
+    if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+// samples_per_ms * ramptime truncated toward zero; 0 for NaN and anything
+// below 1 (they switch at once), at most 2^31 - 1. [any-thread]
+inline int32_t lanepick_ramp_length(double samples_per_ms, double ramptime)
+{
+    const double product = samples_per_ms * ramptime;
+    if (!(product >= 1.0)) return 0;
+    if (product >= 2147483648.0) return INT32_MAX;
+    return static_cast<int32_t>(product);
+}

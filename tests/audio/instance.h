@@ -1,0 +1,38 @@
+// An instance record built by hand, as the constructor leaves it, for suites
+// that link the audio side alone, with no host.
+#pragma once
+
+#include <cstring>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "lanepick/audio/audio.h"
+
+namespace lanepick_test {
+
+struct InstanceDeleter {
+    void operator()(lanepick_object *x) const
+    {
+        delete[] x->ramps;
+        delete x;
+    }
+};
+using Instance = std::unique_ptr<lanepick_object, InstanceDeleter>;
+
+// An instance of inputs idle slots with nothing selected.
+inline Instance make_instance(int32_t inputs)
+{
+    Instance x(new lanepick_object{});
+    lanepick_handover_init(&x->handover);
+    x->num_inputs = inputs;
+    x->ramps = new lanepick_ramp[inputs]{};
+    return x;
+}
+
+inline bool same_bits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace lanepick_test
