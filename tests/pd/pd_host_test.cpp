@@ -1,7 +1,8 @@
-// lanepick~ in the real Pure Data, headless: each case becomes a Pd patch
-// that plays float32 inputs from arrays into lanepick~ boxes, sends their
-// messages at block borders and records every box's output, and, for every
-// box, a score that gives lanepick-render the same samples and messages.
+// lanepick~ in the real Pure Data, headless, loaded from the package folder
+// as a user installs it. Each case becomes a Pd patch that plays float32
+// inputs from arrays into lanepick~ boxes, sends their messages at block
+// borders and records every box's output, and, for every box, a score that
+// gives lanepick-render the same samples and messages.
 // Each Pd recording must equal the render rounded to float32, bit for bit,
 // and Pd's console must stay free of errors.
 #include <gtest/gtest.h>
@@ -360,7 +361,7 @@ int run_pd(const fs::path &dir, const std::string &patch_file)
 {
     const std::string command = "cd " + quoted(dir) + " && timeout 120 " + quoted(LANEPICK_PD_PROGRAM) +
                                 " -nogui -batch -nosound -noprefs -nrt -stderr -r " + std::to_string(sample_rate) +
-                                " -path " + quoted(LANEPICK_PD_EXTERNAL_DIR) + " " + patch_file +
+                                " -path " + quoted(LANEPICK_PD_PACKAGE) + " " + patch_file +
                                 " > console.txt 2>&1";
     return std::system(command.c_str());
 }
@@ -590,5 +591,24 @@ const ConsoleCase console_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PdConsole, ::testing::ValuesIn(console_cases), case_name<ConsoleCase>);
+
+// The package's help patch, found on Pd's path and opened from a patch that
+// uses it, with DSP on for a second.
+TEST(PdHelpPatch, OpensAndRunsWithoutErrors)
+{
+    const fs::path dir = case_dir("help_patch");
+    Canvas p;
+    p.obj("lanepick~-help");
+    const int start = p.obj("loadbang");
+    const int on = p.msg("\\; pd dsp 1");
+    const int wait = p.obj("delay 1000");
+    const int quit = p.msg("\\; pd quit");
+    p.connect(start, 0, on, 0);
+    p.connect(start, 0, wait, 0);
+    p.connect(wait, 0, quit, 0);
+    spit(dir / "case.pd", "#N canvas 0 0 800 600 12;\n" + p.text());
+    ASSERT_EQ(run_pd(dir, "case.pd"), 0) << slurp(dir / "console.txt");
+    for (const std::string &line : console_lines(dir)) EXPECT_FALSE(is_failure(line)) << line;
+}
 
 } // namespace
