@@ -161,7 +161,8 @@ struct Box {
 };
 
 // A message at frame, to box (an index into the boxes) or, with box -1, to
-// Pd itself ("dsp 0", "dsp 1").
+// Pd itself ("dsp 0", "dsp 1"). "control off" and "control on" to a box
+// remove and restore the cord of its control signal while DSP runs.
 struct Message {
     int64_t frame;
     int box;
@@ -268,6 +269,7 @@ std::string patch(const PdCase &c, const std::vector<bool> &on)
 
     std::string reads;
     std::string writes;
+    std::vector<std::string> control_cords(c.boxes.size());
     for (size_t b = 0; b < c.boxes.size(); ++b) {
         const std::string n = std::to_string(b);
         const int box = p.obj(c.boxes[b].text);
@@ -279,6 +281,7 @@ std::string patch(const PdCase &c, const std::vector<bool> &on)
             const int player = p.obj("tabplay~ " + table);
             p.connect(order, 1, player, 0);
             p.connect(player, 0, box, in.inlet);
+            if (in.inlet == 0) control_cords[b] = std::to_string(player) + " 0 " + std::to_string(box) + " 0";
             reads += (reads.empty() ? "" : " \\, ") + std::string("read -resize ") + table + ".wav " + table;
         }
         p.obj("table out" + n + " " + std::to_string(computed));
@@ -297,8 +300,10 @@ std::string patch(const PdCase &c, const std::vector<bool> &on)
 
     std::map<int64_t, std::string> at;
     for (const Message &m : c.messages) {
-        const std::string target = m.box < 0 ? "pd" : "lp" + std::to_string(m.box);
-        at[m.frame] += " \\; " + target + " " + escaped(m.text);
+        std::string text = (m.box < 0 ? "pd " : "lp" + std::to_string(m.box) + " ") + escaped(m.text);
+        if (m.text == "control off") text = "pd-run disconnect " + control_cords[static_cast<size_t>(m.box)];
+        if (m.text == "control on") text = "pd-run connect " + control_cords[static_cast<size_t>(m.box)];
+        at[m.frame] += " \\; " + text;
     }
     for (const auto &[frame, text] : at) {
         const int delay = p.obj("delay " + std::to_string(frame) + " 1 samp");
@@ -338,6 +343,12 @@ std::string score(const PdCase &c, size_t b, const std::vector<bool> &on, const 
         s += (in.inlet == 0 ? std::string("control") : "input " + std::to_string(in.inlet)) + " file " + file + "\n";
     }
     for (const Message &m : c.messages) {
+        // Pd sets up DSP anew, for every box, when a signal cord changes.
+        const bool cord = m.text == "control off" || m.text == "control on";
+        if (cord && static_cast<size_t>(m.box) != b) {
+            s += "at " + std::to_string(m.frame) + " samples dsp on\n";
+            continue;
+        }
         if (m.box >= 0 && static_cast<size_t>(m.box) != b) continue;
         std::string action = m.text;
         if (m.box < 0) action = m.text == "dsp 1" ? "dsp on" : "dsp off";
@@ -477,6 +488,17 @@ const PdCase pd_cases[] = {
     {"SignalControlSelectsSampleBySample", 64, n,
      {{"lanepick~ 3 @ramptime 1", with_control(tones(3), naming_control(n))}},
      {{1024, 0, "int 2"}, {2048, 0, "ramptime 0.5"}}},
+    {"ControlCordRemovedAndRestoredWhileRunning", 64, n,
+     {{"lanepick~ 3 1 @ramptime 1", with_control(tones(3), naming_control(n))},
+      {"lanepick~ 3 @stepmode 1", with_control(tones(3), stepping_control(n))}},
+     {{512, 0, "2"},
+      {1024, 0, "control off"},
+      {1536, 0, "int 3"},
+      {1600, 1, "control off"},
+      {2048, 0, "control on"},
+      {2048, 1, "next"},
+      {2560, 1, "control on"},
+      {3072, 0, "control off"}}},
     {"StepModeAdvancesOnEachChange", 64, n,
      {{"lanepick~ 3 @stepmode 1", with_control(tones(3), stepping_control(n))}},
      {{2304, 0, "stepmode 0"}, {2816, 0, "stepmode 1"}, {3328, 0, "ramptime 0.25"}}},
