@@ -4,7 +4,9 @@
 // borders and records every box's output, and, for every box, a score that
 // gives lanepick-render the same samples and messages.
 // Each Pd recording must equal the render rounded to float32, bit for bit,
-// and Pd's console must stay free of errors.
+// and Pd's console must stay free of errors. Pd gives these boxes the vector
+// of their last input as their output vector, so every case also runs in
+// place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -368,9 +370,14 @@ fs::path case_dir(const std::string &name)
 }
 
 // Runs Pd headless on the patch in dir; its console goes to console.txt.
-int run_pd(const fs::path &dir, const std::string &patch_file)
+// With a failing size, Pd's allocator fails for blocks of that size.
+int run_pd(const fs::path &dir, const std::string &patch_file, size_t failing_size = 0)
 {
-    const std::string command = "cd " + quoted(dir) + " && timeout 120 " + quoted(LANEPICK_PD_PROGRAM) +
+    const std::string failing = failing_size == 0 ? ""
+                                                  : "LD_PRELOAD=" + quoted(LANEPICK_FAILING_CALLOC) +
+                                                        " LANEPICK_FAILING_CALLOC_SIZE=" +
+                                                        std::to_string(failing_size) + " ";
+    const std::string command = "cd " + quoted(dir) + " && " + failing + "timeout 120 " + quoted(LANEPICK_PD_PROGRAM) +
                                 " -nogui -batch -nosound -noprefs -nrt -stderr -r " + std::to_string(sample_rate) +
                                 " -path " + quoted(LANEPICK_PD_PACKAGE) + " " + patch_file +
                                 " > console.txt 2>&1";
@@ -560,6 +567,7 @@ struct ConsoleCase {
     std::vector<std::string> boxes;
     std::vector<std::string> messages; // to the first box, at load
     std::vector<std::string> expected; // each the text of one console line that says "error"
+    size_t failing_size = 0;           // bytes of the one allocation that fails, if any
 };
 
 class PdConsole : public ::testing::TestWithParam<ConsoleCase> {};
@@ -579,7 +587,7 @@ TEST_P(PdConsole, SaysWhatWentWrongAndRunsOn)
     const int send = p.msg(text.substr(text.empty() ? 0 : 1) + " \\; pd dsp 1 \\; pd quit");
     p.connect(start, 0, send, 0);
     spit(dir / "case.pd", "#N canvas 0 0 800 600 12;\n" + p.text());
-    ASSERT_EQ(run_pd(dir, "case.pd"), 0) << slurp(dir / "console.txt");
+    ASSERT_EQ(run_pd(dir, "case.pd", c.failing_size), 0) << slurp(dir / "console.txt");
 
     std::vector<std::string> failures;
     for (const std::string &line : console_lines(dir))
@@ -610,6 +618,13 @@ const ConsoleCase console_cases[] = {
      {"mcs.lanepick~: Pd has no multichannel signals", "couldn't create"}},
     {"DictionaryMessagesAreNotMessages", {"lanepick~ 2"}, {"getconnections", "dsp64"},
      {"lanepick~: no method for 'getconnections'", "lanepick~: no method for 'dsp64'"}},
+    // 777 ramp slots of 24 bytes, after the 16 bytes in front of every block.
+    {"NoMemoryForTheRampSlotsRefusesTheBox", {"lanepick~ 3", "lanepick~ 777"}, {"int 2"}, {"couldn't create"},
+     777 * 24 + 16},
+    // Five vectors of 64 doubles, then the pointers to them and to Pd's four
+    // input vectors, then four connection counts.
+    {"NoMemoryForDspBuffersIsReported", {"lanepick~ 3"}, {"int 2"}, {"lanepick~: out of memory for DSP"},
+     5 * 64 * 8 + 4 * 16 + 4 * 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PdConsole, ::testing::ValuesIn(console_cases), case_name<ConsoleCase>);
