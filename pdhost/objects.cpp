@@ -91,12 +91,13 @@ extern "C" void *object_alloc(quor_class *c)
     return record;
 }
 
-// Frees the record's box, which runs the destructor and releases the record.
-// A box that is already in a patch is freed by Pd alone, when the patch
-// deletes it. [main-thread]
+// Frees the box of a record under construction, which runs the destructor
+// and releases the record. A box in a patch belongs to the patch, which
+// frees it when the box is deleted: for such a box this does nothing.
 extern "C" void object_free(void *x)
 {
-    if (pdhost::Side *side = pdhost::side_of(x)) pdhost::pd::free_box(side->box);
+    pdhost::Side *side = pdhost::side_of(x);
+    if (side != nullptr && x == pdhost::constructing) pdhost::pd::free_box(side->box);
 }
 
 extern "C" void *outlet_new(void *x, const char *type)
