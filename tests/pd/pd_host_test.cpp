@@ -139,6 +139,17 @@ std::vector<float> tone(int k, int64_t n)
     return v;
 }
 
+// Uniform in [-1, 1), the same for the same seed.
+std::vector<float> noise(uint32_t seed, int64_t n)
+{
+    std::vector<float> v(static_cast<size_t>(n));
+    for (float &x : v) {
+        seed = seed * 1664525u + 1013904223u;
+        x = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+    }
+    return v;
+}
+
 // Each value held for its number of samples; the last one to the end.
 std::vector<float> steps(int64_t n, const std::vector<std::pair<int64_t, float>> &held)
 {
@@ -471,7 +482,24 @@ std::vector<float> stepping_control(int64_t length)
                           {250, 0.0f}, {300, 5.0f}, {300, 3.0f}, {300, 3.5f}, {300, 9.0f}});
 }
 
+// One message at every block border, over and over: changes in the middle of
+// fades, reversals, repeats, wraps and values out of range.
+std::vector<Message> a_message_every_block(int64_t length)
+{
+    const char *texts[] = {"int 1", "int 3", "next", "float 0.5", "set 3 0 1", "int 4", "int 3", "bang",
+                           "ramptime 1.5", "int 2", "float 1e10", "int -2", "ramptime 3", "2", "set 0 0 0", "next",
+                           "int 4", "int 4", "int 1"};
+    std::vector<Message> messages;
+    size_t k = 0;
+    for (int64_t frame = 64; frame < length; frame += 64) messages.push_back({frame, 0, texts[k++ % std::size(texts)]});
+    return messages;
+}
+
 const PdCase pd_cases[] = {
+    {"AMessageAtEveryBlockBorder", 64, 2 * n,
+     {{"lanepick~ 4 2 @ramptime 3",
+       {{1, noise(1, 2 * n)}, {2, noise(2, 2 * n)}, {3, noise(3, 2 * n)}, {4, noise(4, 2 * n)}}}},
+     a_message_every_block(2 * n)},
     {"SelectionAndCrossfades", 64, n, {{"lanepick~ 3 1 @ramptime 2", tones(3)}},
      {{512, 0, "int 2"},
       {1024, 0, "int 3"},
