@@ -222,11 +222,6 @@ void *symbol(const char *text)
     return api.symbol(text != nullptr ? text : "");
 }
 
-const char *symbol_text(const void *symbol)
-{
-    return static_cast<const t_symbol *>(symbol)->s_name;
-}
-
 void *bytes(size_t size)
 {
     return getbytes(size);
@@ -301,11 +296,6 @@ void *new_box(void *pd_class, void *record)
 void free_box(void *box)
 {
     pd_free(static_cast<t_pd *>(box));
-}
-
-const char *class_name_of(const void *box)
-{
-    return class_getname(pd_class(static_cast<const t_pd *>(box)));
 }
 
 void add_signal_inlets(void *box, int32_t inlets)

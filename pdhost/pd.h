@@ -32,7 +32,6 @@ bool resolve();
 // Pd's interned symbol for text. Its first member is the text, as in a
 // quor_symbol, so that it serves as one.
 void *symbol(const char *text);
-const char *symbol_text(const void *symbol);
 
 // Pd's allocator: zeroed blocks, null when memory runs out.
 void *bytes(size_t size);
@@ -59,7 +58,6 @@ void add_refusal(const char *name, const char *why);
 void *new_box(void *pd_class, void *record);
 // Frees a box through Pd, which calls destroy() for its record.
 void free_box(void *box);
-const char *class_name_of(const void *box);
 
 // Gives box signal inlets in all, counting the leftmost one.
 void add_signal_inlets(void *box, int32_t inlets);
