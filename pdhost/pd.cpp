@@ -59,8 +59,7 @@ struct Box {
 
 struct Registered {
     t_symbol *name;
-    t_class *pd_class;
-    void *host;
+    void *host; // handed back to construct()
 };
 std::vector<Registered> classes;
 
@@ -252,7 +251,7 @@ void *new_class(const char *name, void *host)
     t_symbol *s = api.symbol(name);
     t_class *c = api.new_class(s, reinterpret_cast<t_newmethod>(reinterpret_cast<void (*)()>(box_new)), reinterpret_cast<t_method>(box_free),
                                sizeof(Box), CLASS_DEFAULT, A_GIMME, A_NULL);
-    if (c != nullptr) classes.push_back({s, c, host});
+    if (c != nullptr) classes.push_back({s, host});
     return c;
 }
 
