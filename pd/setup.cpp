@@ -1,0 +1,11 @@
+// lanepick~ as a Pure Data external: Pd's setup routine for lanepick~
+// (Pd's name for the setup of "lanepick~") runs the module's entry on the
+// Pd bridge.
+#include "pdhost/pdhost.h"
+
+extern "C" void ext_main(void *reserved);
+
+extern "C" __attribute__((visibility("default"))) void lanepick_tilde_setup(void)
+{
+    pdhost::load(ext_main);
+}

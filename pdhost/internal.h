@@ -1,0 +1,83 @@
+// The bridge's host side: the records behind the host boundary's handles.
+// Modules never see this header.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/quor.h"
+#include "pdhost/pd.h"
+
+namespace pdhost {
+
+// Kinds of host object; every one starts with a quor_object whose class
+// says its kind.
+enum class Kind { instance, method, attribute, hashtab, chain };
+
+struct MethodEntry {
+    quor_object header;
+    quor_symbol *name;
+    quor_method function;
+    std::vector<int> codes; // without the closing QUOR_ARG_END
+};
+
+struct Attribute {
+    quor_object header;
+    quor_symbol *name;
+    quor_symbol *type; // "float64", "char", "long" or "symbol"
+    quor_method getter;
+    quor_method setter;
+    quor_int offset; // bytes from the start of the instance record
+};
+
+// The method table of a class, as class_extra_lookup hands it out.
+struct Hashtab {
+    quor_object header;
+    quor_class *owner;
+};
+
+// What the bridge keeps beside every instance (quor_object::host).
+struct Side {
+    void *box; // the Pd box that carries the record
+    quor_perform64 perform; // added at the last DSP setup; null after z_dsp_free
+    void *user;
+    bool building;  // inside the record's "dsp64"
+    bool abandoned; // its constructor gave it up without releasing it
+};
+
+quor_class *internal_class(Kind kind);
+
+// The instance's bookkeeping, or null for anything that is no instance.
+Side *side_of(const void *x);
+
+// Host atoms for Pd's arguments: numbers become floats, symbols stay.
+std::vector<quor_atom> atoms_of(int argc, const Arg *argv);
+
+// The number as a host integer: truncated toward zero, 0 for NaN and for
+// what does not fit.
+quor_int to_integer(double value);
+
+MethodEntry *find_method(const quor_class *c, quor_symbol *name);
+Attribute *find_attribute(const quor_class *c, quor_symbol *name);
+// Sets the field from the first atom; false, the field unchanged, when it
+// is missing or of the wrong kind.
+bool set_attribute(void *x, const Attribute *a, quor_int count, quor_atom *atoms);
+
+// Makes a registered class's message known to Pd.
+void publish_method(quor_class *c, const MethodEntry *m);
+
+} // namespace pdhost
+
+struct quor_class {
+    pdhost::Kind kind = pdhost::Kind::instance;
+    std::string name;
+    quor_method constructor = nullptr;
+    quor_method destructor = nullptr;
+    quor_int size = 0;
+    std::vector<int> constructor_codes;
+    std::vector<pdhost::MethodEntry *> methods; // in order of addition
+    pdhost::Hashtab method_table{};
+    std::vector<pdhost::Attribute *> attributes;
+    bool dsp = false;
+    void *pd_class = nullptr; // once registered
+};

@@ -1,0 +1,317 @@
+// The bridge's Pd half: Pd classes and boxes, their messages, DSP setup and
+// the perform routine that converts between Pd's 32-bit signal vectors and
+// the host's 64-bit ones.
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "pdhost/pd.h"
+
+extern "C" {
+#include <m_pd.h>
+#include <m_imp.h>
+#include <g_canvas.h>
+}
+
+static_assert(offsetof(t_symbol, s_name) == 0, "a Pd symbol serves as a host symbol");
+
+namespace {
+
+// Pd's functions whose names the host boundary gives to its own: within this
+// library those names are the boundary's, so Pd's are looked up at load.
+struct {
+    decltype(&::gensym) symbol;
+    decltype(&::class_new) new_class;
+    decltype(&::class_addmethod) add_method;
+    decltype(&::outlet_new) new_outlet;
+} api;
+
+} // namespace
+
+// A direct call would reach the host boundary's function of the same name.
+#pragma GCC poison gensym class_new class_addmethod outlet_new atom_getfloat
+
+namespace {
+
+using pdhost::Arg;
+
+// A box in a patch: the Pd object, and the host's instance record it carries.
+struct Box {
+    t_object object;
+    t_float scalar;   // the leftmost inlet's value when no signal is connected; always 0
+    t_canvas *canvas; // the patch the box is in, whose connections DSP setup reads
+    void *record;
+
+    // Sized at DSP setup and kept until the next one; perform allocates nothing.
+    int32_t inlets;
+    int32_t frames;
+    size_t dsp_size;           // bytes of dsp_block
+    void *dsp_block;           // everything below lives in this one block
+    double *samples;           // inlets + 1 vectors of frames: the inputs, then the output
+    double **ins;              // inlets pointers into samples
+    t_sample **pd_ins;         // Pd's input vectors
+    t_sample *pd_out;          // Pd's vector for the first signal outlet, or null
+    int16_t *connections;      // signal connections of each inlet
+};
+
+struct Registered {
+    t_symbol *name;
+    void *host; // handed back to construct()
+};
+std::vector<Registered> classes;
+
+struct Refusal {
+    t_symbol *name;
+    std::vector<char> why;
+};
+std::vector<Refusal> refusals;
+
+std::vector<Arg> args_of(int argc, const t_atom *argv)
+{
+    std::vector<Arg> args(static_cast<size_t>(argc < 0 ? 0 : argc), Arg{Arg::other, 0.0, nullptr});
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (argv[i].a_type == A_FLOAT) args[i] = {Arg::number, argv[i].a_w.w_float, nullptr};
+        else if (argv[i].a_type == A_SYMBOL) args[i] = {Arg::symbol, 0.0, argv[i].a_w.w_symbol};
+    }
+    return args;
+}
+
+void *box_new(t_symbol *name, int argc, t_atom *argv)
+{
+    for (const Registered &r : classes) {
+        if (r.name == name) {
+            std::vector<Arg> args = args_of(argc, argv);
+            return pdhost::host::construct(r.host, name, argc, args.data());
+        }
+    }
+    return nullptr;
+}
+
+void *refused_new(t_symbol *name, int, t_atom *)
+{
+    for (const Refusal &r : refusals)
+        if (r.name == name) pd_error(nullptr, "%s: %s", name->s_name, r.why.data());
+    return nullptr;
+}
+
+void box_free(Box *x)
+{
+    pdhost::host::destroy(x->record);
+    if (x->dsp_block != nullptr) freebytes(x->dsp_block, x->dsp_size);
+}
+
+void box_bang(Box *x)
+{
+    pdhost::host::message(x->record, &s_bang, 0, nullptr);
+}
+
+void box_float(Box *x, t_floatarg f)
+{
+    const Arg arg{Arg::number, f, nullptr};
+    pdhost::host::message(x->record, &s_float, 1, &arg);
+}
+
+void box_anything(Box *x, t_symbol *s, int argc, t_atom *argv)
+{
+    std::vector<Arg> args = args_of(argc, argv);
+    pdhost::host::message(x->record, s, argc, args.data());
+}
+
+// Makes room for inlets input vectors and one output vector of frames samples.
+bool size_buffers(Box *x, int32_t inlets, int32_t frames)
+{
+    if (x->dsp_block != nullptr && x->inlets == inlets && x->frames == frames) return true;
+    const size_t vectors = static_cast<size_t>(inlets) + 1;
+    const size_t sample_bytes = vectors * static_cast<size_t>(frames) * sizeof(double);
+    const size_t pointer_bytes = static_cast<size_t>(inlets) * (sizeof(double *) + sizeof(t_sample *));
+    const size_t size = sample_bytes + pointer_bytes + static_cast<size_t>(inlets) * sizeof(int16_t);
+    if (x->dsp_block != nullptr) freebytes(x->dsp_block, x->dsp_size);
+    x->dsp_block = getbytes(size);
+    if (x->dsp_block == nullptr) return false;
+    x->dsp_size = size;
+    x->inlets = inlets;
+    x->frames = frames;
+    char *p = static_cast<char *>(x->dsp_block);
+    x->samples = reinterpret_cast<double *>(p);
+    x->ins = reinterpret_cast<double **>(p + sample_bytes);
+    x->pd_ins = reinterpret_cast<t_sample **>(x->ins + inlets);
+    x->connections = reinterpret_cast<int16_t *>(x->pd_ins + inlets);
+    for (int32_t k = 0; k < inlets; ++k) x->ins[k] = x->samples + static_cast<size_t>(k) * frames;
+    return true;
+}
+
+// Pd has no call that says whether an inlet carries a signal: count the
+// cords from signal outlets into each of the box's signal inlets.
+void count_connections(Box *x)
+{
+    std::memset(x->connections, 0, static_cast<size_t>(x->inlets) * sizeof(int16_t));
+    if (x->canvas == nullptr) return;
+    t_linetraverser t;
+    linetraverser_start(&t, x->canvas);
+    while (linetraverser_next(&t) != nullptr) {
+        if (t.tr_ob2 != &x->object || !obj_issignaloutlet(t.tr_ob, t.tr_outno) ||
+            !obj_issignalinlet(&x->object, t.tr_inno))
+            continue;
+        int signal_inlet = 0;
+        for (int k = 0; k < t.tr_inno; ++k)
+            if (obj_issignalinlet(&x->object, k)) ++signal_inlet;
+        if (signal_inlet < x->inlets && x->connections[signal_inlet] < INT16_MAX) ++x->connections[signal_inlet];
+    }
+}
+
+t_int *box_perform(t_int *w)
+{
+    auto *x = reinterpret_cast<Box *>(w[1]);
+    const auto frames = static_cast<int32_t>(w[2]);
+    // Every input is read before the output is written: Pd may hand the
+    // same vector as an input and as the output.
+    for (int32_t k = 0; k < x->inlets; ++k) {
+        const t_sample *in = x->pd_ins[k];
+        double *d = x->ins[k];
+        for (int32_t i = 0; i < frames; ++i) d[i] = in[i];
+    }
+    double *out = x->samples + static_cast<size_t>(x->inlets) * frames;
+    pdhost::host::perform(x->record, x->ins, x->inlets, out, frames);
+    if (x->pd_out != nullptr)
+        for (int32_t i = 0; i < frames; ++i) x->pd_out[i] = static_cast<t_sample>(out[i]);
+    return w + 3;
+}
+
+void box_dsp(Box *x, t_signal **sp)
+{
+    const int32_t inlets = obj_nsiginlets(&x->object);
+    const int outlets = obj_nsigoutlets(&x->object);
+    const int32_t frames = sp[0]->s_n;
+    for (int k = 1; k < outlets; ++k) dsp_add_zero(sp[inlets + k]->s_vec, frames);
+    if (!size_buffers(x, inlets, frames)) {
+        pd_error(x, "%s: out of memory for DSP", class_getname(pd_class(&x->object.ob_pd)));
+        if (outlets > 0) dsp_add_zero(sp[inlets]->s_vec, frames);
+        return;
+    }
+    for (int32_t k = 0; k < inlets; ++k) x->pd_ins[k] = sp[k]->s_vec;
+    x->pd_out = outlets > 0 ? sp[inlets]->s_vec : nullptr;
+    count_connections(x);
+    if (pdhost::host::dsp(x->record, x->connections, inlets, sp[0]->s_sr, frames))
+        dsp_add(box_perform, 2, x, static_cast<t_int>(frames));
+    else if (x->pd_out != nullptr)
+        dsp_add_zero(x->pd_out, frames);
+}
+
+} // namespace
+
+namespace pdhost::pd {
+
+bool resolve()
+{
+    api.symbol = reinterpret_cast<decltype(api.symbol)>(dlsym(RTLD_DEFAULT, "gensym"));
+    api.new_class = reinterpret_cast<decltype(api.new_class)>(dlsym(RTLD_DEFAULT, "class_new"));
+    api.add_method = reinterpret_cast<decltype(api.add_method)>(dlsym(RTLD_DEFAULT, "class_addmethod"));
+    api.new_outlet = reinterpret_cast<decltype(api.new_outlet)>(dlsym(RTLD_DEFAULT, "outlet_new"));
+    if (api.symbol != nullptr && api.new_class != nullptr && api.add_method != nullptr && api.new_outlet != nullptr)
+        return true;
+    pd_error(nullptr, "this Pd lacks gensym, class_new, class_addmethod or outlet_new");
+    return false;
+}
+
+void *symbol(const char *text)
+{
+    return api.symbol(text != nullptr ? text : "");
+}
+
+void *bytes(size_t size)
+{
+    return getbytes(size);
+}
+
+void *resize_bytes(void *p, size_t old_size, size_t size)
+{
+    return resizebytes(p, old_size, size);
+}
+
+void free_bytes(void *p, size_t size)
+{
+    freebytes(p, size);
+}
+
+void error(const void *box, const char *format, ...)
+{
+    char text[MAXPDSTRING];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    pd_error(box, "%s", text);
+}
+
+void *new_class(const char *name, void *host)
+{
+    t_symbol *s = api.symbol(name);
+    t_class *c = api.new_class(s, reinterpret_cast<t_newmethod>(reinterpret_cast<void (*)()>(box_new)), reinterpret_cast<t_method>(box_free),
+                               sizeof(Box), CLASS_DEFAULT, A_GIMME, A_NULL);
+    if (c != nullptr) classes.push_back({s, host});
+    return c;
+}
+
+void add_message(void *pd_class, const char *name)
+{
+    auto *c = static_cast<t_class *>(pd_class);
+    if (std::strcmp(name, "bang") == 0)
+        class_addbang(c, box_bang);
+    else if (std::strcmp(name, "float") == 0)
+        class_addfloat(c, box_float);
+    else
+        api.add_method(c, reinterpret_cast<t_method>(box_anything), api.symbol(name), A_GIMME, A_NULL);
+}
+
+void add_dsp(void *pd_class)
+{
+    auto *c = static_cast<t_class *>(pd_class);
+    CLASS_MAINSIGNALIN(c, Box, scalar);
+    // A float on the leftmost inlet would only set its scalar: it goes to
+    // the "float" message instead, while a connected signal still drives
+    // the inlet. Set in the class itself, as class_addfloat would warn.
+    c->c_floatmethod = reinterpret_cast<t_floatmethod>(box_float);
+    api.add_method(c, reinterpret_cast<t_method>(box_dsp), api.symbol("dsp"), A_CANT, A_NULL);
+}
+
+void add_refusal(const char *name, const char *why)
+{
+    t_symbol *s = api.symbol(name);
+    refusals.push_back({s, std::vector<char>(why, why + std::strlen(why) + 1)});
+    class_addcreator(reinterpret_cast<t_newmethod>(reinterpret_cast<void (*)()>(refused_new)), s, A_GIMME, A_NULL);
+}
+
+void *new_box(void *pd_class, void *record)
+{
+    auto *x = reinterpret_cast<Box *>(pd_new(static_cast<t_class *>(pd_class)));
+    x->canvas = canvas_getcurrent();
+    x->record = record;
+    return x;
+}
+
+void free_box(void *box)
+{
+    pd_free(static_cast<t_pd *>(box));
+}
+
+void add_signal_inlets(void *box, int32_t inlets)
+{
+    auto *x = static_cast<Box *>(box);
+    for (int32_t k = 1; k < inlets; ++k) signalinlet_new(&x->object, 0);
+}
+
+void *add_outlet(void *box, const char *type)
+{
+    auto *x = static_cast<Box *>(box);
+    return api.new_outlet(&x->object, type != nullptr && std::strcmp(type, "signal") == 0 ? &s_signal : nullptr);
+}
+
+int dsp_state()
+{
+    return pd_getdspstate();
+}
+
+} // namespace pdhost::pd

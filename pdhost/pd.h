@@ -1,0 +1,90 @@
+// The seam between the bridge's two halves. Pd's API (m_pd.h) and the host
+// boundary (host/) declare functions of the same names with other types
+// (gensym, class_new, class_addmethod, outlet_new, atom_getfloat), so no
+// source file can include both: pd.cpp alone speaks to Pd, the other files
+// implement the host boundary, and they meet through this header, which
+// includes neither.
+//
+// Pd runs messages and DSP on one thread, so every call here is made on Pd's
+// main thread; perform() runs inside Pd's DSP tick on that same thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pdhost {
+
+// One message argument as Pd gave it.
+struct Arg {
+    enum Type { other, number, symbol } type;
+    double f;
+    void *s; // a Pd symbol; its first member is its text
+};
+
+// ---- Calls from the host side into Pd (pd.cpp) ---------------------------
+
+namespace pd {
+
+// Finds the Pd functions whose names the host boundary also uses; false, and
+// an error in Pd's console, when one is missing.
+bool resolve();
+
+// Pd's interned symbol for text. Its first member is the text, as in a
+// quor_symbol, so that it serves as one.
+void *symbol(const char *text);
+
+// Pd's allocator: zeroed blocks, null when memory runs out.
+void *bytes(size_t size);
+void *resize_bytes(void *p, size_t old_size, size_t size);
+void free_bytes(void *p, size_t size);
+
+// An error in Pd's console, about box when it is not null.
+void error(const void *box, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+// A Pd class for boxes of the given name, taking any creation arguments;
+// host is handed back to construct(). Null when Pd refuses it.
+void *new_class(const char *name, void *host);
+// The class also answers the message name; "bang" and "float" become Pd's
+// own bang and float methods, anything else takes any arguments.
+void add_message(void *pd_class, const char *name);
+// Boxes of the class process signals: the leftmost inlet is a signal inlet
+// whose floats still reach the "float" message.
+void add_dsp(void *pd_class);
+// Creating a box named name says in Pd's console that it cannot be made,
+// with why.
+void add_refusal(const char *name, const char *why);
+
+// A new box of the class, with the instance record it carries.
+void *new_box(void *pd_class, void *record);
+// Frees a box through Pd, which calls destroy() for its record.
+void free_box(void *box);
+
+// Gives box signal inlets in all, counting the leftmost one.
+void add_signal_inlets(void *box, int32_t inlets);
+// A new outlet of the type ("signal", or any message).
+void *add_outlet(void *box, const char *type);
+
+int dsp_state();
+
+} // namespace pd
+
+// ---- Calls from Pd into the host side ---------------------------------------
+
+namespace host {
+
+// A box of the class registered with host, created under name; null when
+// the constructor refuses it. [main-thread]
+void *construct(void *host, void *name, int argc, const Arg *argv);
+// The record's box is being freed: its destructor runs and the record goes.
+void destroy(void *record);
+// A message by name with its arguments.
+void message(void *record, void *selector, int argc, const Arg *argv);
+// DSP setup: connections[k] counts the signal connections of inlet k.
+// False when the record added no perform routine.
+bool dsp(void *record, int16_t *connections, int32_t inlets, double sample_rate, int32_t frames);
+// One vector: ins has one vector per inlet, out one vector, frames each.
+void perform(void *record, double **ins, int32_t inlets, double *out, int32_t frames);
+
+} // namespace host
+
+} // namespace pdhost

@@ -1,0 +1,11 @@
+// The Pd bridge as a Pd external's setup routine uses it: an implementation
+// of the host boundary on Pd's API, for a module that knows only the boundary.
+#pragma once
+
+namespace pdhost {
+
+// Runs the module's entry, which registers its classes with Pd through the
+// host boundary. Called once, from the external's Pd setup routine.
+void load(void (*entry)(void *reserved));
+
+} // namespace pdhost

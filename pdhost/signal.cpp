@@ -1,0 +1,69 @@
+// Signal objects: inlets, DSP setup on Pd's "dsp" and the perform routine.
+#include <algorithm>
+
+#include "pdhost/internal.h"
+
+namespace {
+
+// The DSP chain as modules see it; Pd builds the real one.
+quor_object chain{pdhost::internal_class(pdhost::Kind::chain), nullptr};
+
+} // namespace
+
+namespace pdhost::host {
+
+bool dsp(void *record, int16_t *connections, int32_t inlets, double sample_rate, int32_t frames)
+{
+    auto *x = static_cast<quor_signal_object *>(record);
+    Side *side = side_of(record);
+    const MethodEntry *m = find_method(x->object.cls, gensym("dsp64"));
+    side->perform = nullptr;
+    side->user = nullptr;
+    if (m == nullptr || inlets < x->signal_inlets) return false;
+    side->building = true;
+    reinterpret_cast<quor_dsp64_method>(m->function)(record, &chain, connections, sample_rate, frames, 0);
+    side->building = false;
+    return side->perform != nullptr;
+}
+
+void perform(void *record, double **ins, int32_t inlets, double *out, int32_t frames)
+{
+    Side *side = side_of(record);
+    if (side->perform == nullptr) {
+        std::fill(out, out + frames, 0.0);
+        return;
+    }
+    side->perform(record, &chain, ins, inlets, &out, 1, frames, 0, side->user);
+}
+
+} // namespace pdhost::host
+
+extern "C" void z_dsp_setup(quor_signal_object *x, int32_t signal_inlets)
+{
+    pdhost::Side *side = pdhost::side_of(x);
+    if (side == nullptr) return;
+    x->signal_inlets = signal_inlets;
+    pdhost::pd::add_signal_inlets(side->box, signal_inlets);
+}
+
+// Pd runs the perform routine on the thread that frees the box, and takes a
+// box out of its chain when the box is deleted; from here on the bridge's
+// routine writes silence in case the chain still holds it.
+extern "C" void z_dsp_free(quor_signal_object *x)
+{
+    if (pdhost::Side *side = pdhost::side_of(x)) side->perform = nullptr;
+}
+
+extern "C" quor_error dsp_add64(quor_dsp_chain *c, void *x, quor_perform64 perform, int32_t, void *user)
+{
+    pdhost::Side *side = pdhost::side_of(x);
+    if (c != &chain || side == nullptr || !side->building || perform == nullptr) return QUOR_ERR_INVALID_PTR;
+    side->perform = perform;
+    side->user = user;
+    return QUOR_ERR_NONE;
+}
+
+extern "C" quor_int sys_getdspstate(void)
+{
+    return pdhost::pd::dsp_state() != 0 ? 1 : 0;
+}
