@@ -451,7 +451,11 @@ const CommandErrorCase command_error_cases[] = {
     {"format_for_text_output", "s.score -o s.txt --format s16", "lanepick-render: --format is for .wav outputs; s.txt is .txt"},
     {"unknown_format", "s.score -o s.wav --format u8", "u8"},
     {"module_that_is_not_there", "s.score -o s.txt --module absent.so", "lanepick-render: cannot load the module absent.so"},
-    {"output_folder_that_is_not_there", "s.score -o nowhere/s.txt", "lanepick-render: cannot write nowhere/s.txt"},
+    {"output_folder_that_is_not_there", "s.score -o nowhere/s.txt",
+     "lanepick-render: the folder nowhere for the output nowhere/s.txt does not exist"},
+    {"plot_folder_that_is_not_there", "s.score -o s.txt --plot nowhere/s.png",
+     "lanepick-render: the folder nowhere for the plot nowhere/s.png does not exist"},
+    {"score_that_is_a_device", "/dev/zero -o s.txt", "/dev/zero: is not a regular file; a score is a text file"},
 };
 
 class CommandErrors : public RenderCommand, public ::testing::WithParamInterface<CommandErrorCase> {};
@@ -467,6 +471,90 @@ TEST_P(CommandErrors, SayWhatIsWrongAndWriteNothing)
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandErrors, ::testing::ValuesIn(command_error_cases),
                          case_name<CommandErrorCase>);
+
+// Scores that once crashed the renderer or misled its user.
+TEST_F(RenderCommand, DictionaryNestedTooDeepIsRefusedWithItsLine)
+{
+    for (int depth : {33, 17500}) {
+        SCOPED_TRACE(depth);
+        std::string json;
+        for (int i = 0; i < depth - 1; ++i) json += "{\"a\": ";
+        json += "{}";
+        for (int i = 0; i < depth - 1; ++i) json += "}";
+        spit(work() / "s.score", "box lanepick~ 2\nlength 64 samples\nat 0 s setdictionary " + json + "\n");
+        Result r = run("s.score -o s.txt");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "s.score:3: expected a JSON object after setdictionary, such as {\"connections\": [{\"in\": 0, "
+                         "\"out\": 0, \"gain\": 1.0}], but it nests objects and arrays " +
+                             std::to_string(depth) + " levels deep, more than the 32 a score may use\n");
+        EXPECT_EQ(files(), std::vector<std::string>{"s.score"});
+    }
+}
+
+TEST_F(RenderCommand, DictionaryNestedThirtyTwoDeepIsTaken)
+{
+    std::string json;
+    for (int i = 0; i < 31; ++i) json += "{\"a\": ";
+    json += "{}";
+    for (int i = 0; i < 31; ++i) json += "}";
+    spit(work() / "s.score", "box lanepick~ 2\nlength 64 samples\nat 0 s setdictionary " + json + "\n");
+    Result r = run("s.score -o s.txt");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(RenderCommand, FolderGivenAsTheScoreIsNamedAsOne)
+{
+    fs::create_directory(work() / "takes");
+    Result r = run("takes -o s.txt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "takes: is a folder, not a score\n");
+    EXPECT_EQ(files(), std::vector<std::string>{"takes"});
+}
+
+TEST_F(RenderCommand, DeviceGivenAsAnInputFileIsNotASoundFile)
+{
+    spit(work() / "s.score", "box lanepick~ 2\ninput 1 file /dev/null\n");
+    Result r = run("s.score -o s.txt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "s.score:2: /dev/null is not a regular file\n");
+}
+
+// What stands at an output path is replaced only when it is a regular file,
+// and a command replaces all of its files or none of them.
+struct StandingCase {
+    const char *name;
+    const char *args;
+    const char *folder; // made at that path before the command
+    const char *message;
+};
+
+const StandingCase standing_cases[] = {
+    {"empty_folder_at_the_output", "s.score -o out.txt", "out.txt",
+     "lanepick-render: the output out.txt is a folder; only a regular file there would be replaced"},
+    {"folder_at_the_plot", "s.score -o old.txt --plot out.png", "out.png",
+     "lanepick-render: the plot out.png is a folder; only a regular file there would be replaced"},
+};
+
+class StandingFiles : public RenderCommand, public ::testing::WithParamInterface<StandingCase> {};
+
+TEST_P(StandingFiles, AreLeftAsTheyWere)
+{
+    if (std::string(GetParam().args).find("--plot") != std::string::npos && !render::can_plot())
+        GTEST_SKIP() << "built without cairo";
+    spit(work() / "s.score", "box lanepick~ 1 1\nlength 4 samples\ninput 1 const 0.25\n");
+    spit(work() / "old.txt", "older output\n");
+    fs::create_directory(work() / GetParam().folder);
+    Result r = run(GetParam().args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string(GetParam().message) + "\n");
+    EXPECT_TRUE(fs::is_directory(work() / GetParam().folder));
+    EXPECT_EQ(slurp(work() / "old.txt"), "older output\n");
+    std::vector<std::string> expected{"old.txt", "s.score", GetParam().folder};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, StandingFiles, ::testing::ValuesIn(standing_cases), case_name<StandingCase>);
 
 TEST_F(RenderCommand, FailedRunLeavesAnEarlierOutputAsItWas)
 {

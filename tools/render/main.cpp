@@ -107,6 +107,12 @@ int run(int argc, char **argv)
         return fail("this build writes no .wav (it was built without libsndfile); use .txt or .f64");
     if (!plot.empty() && !can_plot()) return fail("this build draws no plots (it was built without cairo)");
 
+    for (const auto &[path, what] : {std::pair{out, "the output " + out}, std::pair{plot, "the plot " + plot}}) {
+        if (path.empty()) continue;
+        std::string problem = output_path_problem(path, what);
+        if (!problem.empty()) return fail(problem);
+    }
+
     if (module.empty()) module = (std::filesystem::path(program_folder(argv[0])) / module_file_name()).string();
     std::string error;
     if (!standin::load_module(module, &error)) return fail("cannot load the module " + module + ": " + error);
@@ -121,53 +127,58 @@ int run(int argc, char **argv)
     if (kind == ".wav" && score.rate > 2147483647.0) return fail("a .wav output needs a sample rate below 2^31 Hz");
 
     Progress progress(stderr_is_terminal());
-    Rendering main;
-    PlotData picture;
+    OutputSet outputs;
     try {
+        std::unique_ptr<SampleWriter> writer = open_samples(outputs.add(out), kind, score.rate, format_of(format_name));
+        ColumnGatherer waveform(score.length);
         RenderOptions options;
         options.log = stdout;
         options.progress = progress.reporter("rendering");
-        main = render_score(score, options);
+        options.sink = [&](const double *samples, int count) {
+            writer->write(samples, static_cast<size_t>(count));
+            if (!plot.empty()) waveform.add(samples, static_cast<size_t>(count));
+        };
+        Rendering main = render_score(score, options);
         std::fflush(stdout);
+        writer->close();
         if (!plot.empty()) {
+            PlotData picture;
             picture.title = demo ? "lanepick-render demo" : std::filesystem::path(score_path).filename().string();
             picture.title += ": " + score.box_text;
             picture.rate = score.rate;
+            picture.length = score.length;
             picture.inputs = main.inputs;
+            picture.output = waveform.columns();
+            picture.peak = waveform.peak();
             // The mix is linear in the inputs: with input k alone at 1.0,
             // the output is input k's gain.
             for (int k = 1; k <= std::min(main.inputs, max_gain_lanes); ++k) {
+                ColumnGatherer gain(score.length);
                 RenderOptions solo;
                 solo.solo = k;
                 solo.progress = progress.reporter("measuring the gain of input " + std::to_string(k));
-                picture.gains.push_back(render_score(score, solo).output);
+                solo.sink = [&](const double *samples, int count) { gain.add(samples, static_cast<size_t>(count)); };
+                render_score(score, solo);
+                picture.gains.push_back(gain.columns());
             }
-            picture.output = main.output;
+            progress.clear();
+            write_plot(outputs.add(plot), picture);
         }
+        progress.clear();
+        outputs.commit();
     } catch (const ScoreError &e) {
         progress.clear();
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     } catch (const std::bad_alloc &) {
         progress.clear();
-        return fail("not enough memory to hold " + std::to_string(score.length) + " frames; render a shorter length");
-    }
-    progress.clear();
-
-    try {
-        std::vector<std::unique_ptr<PendingFile>> files;
-        files.push_back(std::make_unique<PendingFile>(out));
-        write_samples(files.back()->temp(), kind, main.output, score.rate, format_of(format_name));
-        if (!plot.empty()) {
-            files.push_back(std::make_unique<PendingFile>(plot));
-            write_plot(files.back()->temp(), picture);
-        }
-        for (auto &f : files) f->commit();
-        for (auto &f : files)
-            std::fprintf(stderr, "lanepick-render: wrote %s\n", std::filesystem::absolute(f->target()).string().c_str());
+        return fail("not enough memory to render this score");
     } catch (const std::exception &e) {
+        progress.clear();
         return fail(e.what());
     }
+    for (const std::string &target : outputs.targets())
+        std::fprintf(stderr, "lanepick-render: wrote %s\n", std::filesystem::absolute(target).string().c_str());
     return 0;
 }
 

@@ -24,38 +24,46 @@ bool can_plot()
 #endif
 }
 
-#ifdef LANEPICK_HAVE_CAIRO
-
-namespace {
-
-using L = PlotLayout;
-
-// Smallest and largest finite sample of each pixel column.
-struct Column {
-    double low, high;
-    bool any;
-};
-
-std::vector<Column> columns(const std::vector<double> &samples)
+// The columns are those of the whole signal: column x covers frames
+// x * n / width up to (x + 1) * n / width, at least one frame.
+ColumnGatherer::ColumnGatherer(int64_t length)
+    : from_(PlotLayout::plot_width), to_(PlotLayout::plot_width), columns_(PlotLayout::plot_width)
 {
-    std::vector<Column> out(L::plot_width, Column{0.0, 0.0, false});
-    const size_t n = samples.size();
-    if (n == 0) return out;
-    for (int x = 0; x < L::plot_width; ++x) {
-        size_t from = static_cast<size_t>(static_cast<double>(x) * n / L::plot_width);
-        size_t to = std::max(from + 1, static_cast<size_t>(static_cast<double>(x + 1) * n / L::plot_width));
-        Column c{0.0, 0.0, false};
-        for (size_t i = from; i < std::min(to, n); ++i) {
-            double v = samples[i];
+    const auto n = static_cast<size_t>(length);
+    for (int x = 0; x < PlotLayout::plot_width; ++x) {
+        size_t from = static_cast<size_t>(static_cast<double>(x) * n / PlotLayout::plot_width);
+        size_t to = std::max(from + 1, static_cast<size_t>(static_cast<double>(x + 1) * n / PlotLayout::plot_width));
+        from_[x] = static_cast<int64_t>(from);
+        to_[x] = static_cast<int64_t>(std::min(to, n));
+    }
+}
+
+void ColumnGatherer::add(const double *samples, size_t count)
+{
+    const int64_t start = done_, end = done_ + static_cast<int64_t>(count);
+    for (size_t i = 0; i < count; ++i) {
+        const double m = std::fabs(samples[i]);
+        if (std::isfinite(m)) peak_ = std::max(peak_, m);
+    }
+    for (size_t x = first_; x < columns_.size() && from_[x] < end; ++x) {
+        Column &c = columns_[x];
+        for (int64_t f = std::max(from_[x], start); f < std::min(to_[x], end); ++f) {
+            double v = samples[f - start];
             if (!std::isfinite(v)) continue;
             if (!c.any) c = {v, v, true};
             c.low = std::min(c.low, v);
             c.high = std::max(c.high, v);
         }
-        out[x] = c;
     }
-    return out;
+    while (first_ < columns_.size() && to_[first_] <= end) ++first_;
+    done_ = end;
 }
+
+#ifdef LANEPICK_HAVE_CAIRO
+
+namespace {
+
+using L = PlotLayout;
 
 void text(cairo_t *cr, double x, double y, const std::string &s, double size = 12.0)
 {
@@ -109,16 +117,14 @@ void write_plot(const std::string &path, const PlotData &data)
     text(cr, L::left, 24, data.title, 14.0);
 
     // The waveform, scaled to its peak (at least full scale 1).
-    double peak = 1.0;
-    for (double v : data.output)
-        if (std::isfinite(v)) peak = std::max(peak, std::fabs(v));
+    const double peak = std::max(1.0, data.peak);
     frame_box(cr, 0);
     cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
     cairo_move_to(cr, L::left, L::lane_top(0) + L::wave_height / 2.0);
     cairo_line_to(cr, L::left + L::plot_width, L::lane_top(0) + L::wave_height / 2.0);
     cairo_stroke(cr);
     cairo_set_source_rgb(cr, 0.12, 0.32, 0.62);
-    draw_columns(cr, 0, columns(data.output), -peak, peak, false);
+    draw_columns(cr, 0, data.output, -peak, peak, false);
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     text(cr, 8, L::lane_top(0) + 16, "output");
     char scale[32];
@@ -128,7 +134,7 @@ void write_plot(const std::string &path, const PlotData &data)
     for (int k = 1; k <= lanes; ++k) {
         frame_box(cr, k);
         cairo_set_source_rgb(cr, 0.85, 0.45, 0.1);
-        draw_columns(cr, k, columns(data.gains[static_cast<size_t>(k - 1)]), 0.0, 1.0, true);
+        draw_columns(cr, k, data.gains[static_cast<size_t>(k - 1)], 0.0, 1.0, true);
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
         text(cr, 8, L::lane_top(k) + 16, "input " + std::to_string(k));
         text(cr, 8, L::lane_top(k) + 30, "gain 0..1", 10.0);
@@ -136,7 +142,7 @@ void write_plot(const std::string &path, const PlotData &data)
 
     // Time axis under the last lane.
     const int axis = L::lane_top(lanes + 1) - L::gap + 14;
-    const double seconds = data.rate > 0 ? static_cast<double>(data.output.size()) / data.rate : 0.0;
+    const double seconds = data.rate > 0 ? static_cast<double>(data.length) / data.rate : 0.0;
     if (seconds > 0) {
         double step = std::pow(10.0, std::floor(std::log10(seconds / 2.0)));
         if (seconds / step > 10) step *= 2;

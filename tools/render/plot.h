@@ -2,6 +2,7 @@
 // input showing its gain over time.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,37 @@ struct PlotLayout {
 // Gain lanes drawn at most; the inputs past them are named on the picture.
 constexpr int max_gain_lanes = 16;
 
+// Smallest and largest finite sample of each pixel column of a lane,
+// gathered while a render runs, so that a plot needs no whole signal.
+struct Column {
+    double low = 0.0, high = 0.0;
+    bool any = false; // whether the column saw a finite sample
+};
+
+class ColumnGatherer {
+public:
+    explicit ColumnGatherer(int64_t length); // the frames the columns span
+    // Takes the next count samples, in frame order.
+    void add(const double *samples, size_t count);
+    const std::vector<Column> &columns() const { return columns_; }
+    double peak() const { return peak_; } // the largest finite magnitude seen
+
+private:
+    std::vector<int64_t> from_, to_; // frames of each column, to exclusive
+    std::vector<Column> columns_;
+    int64_t done_ = 0;   // frames taken so far
+    size_t first_ = 0;   // the first column not yet complete
+    double peak_ = 0.0;
+};
+
 struct PlotData {
     std::string title;
     double rate = 48000.0;
-    std::vector<double> output;
-    std::vector<std::vector<double>> gains; // input 1, 2, ...: the gain at every frame
-    int inputs = 0;                          // selectable inputs, drawn or not
+    int64_t length = 0;                    // frames rendered
+    std::vector<Column> output;
+    double peak = 0.0;                     // of the output
+    std::vector<std::vector<Column>> gains; // input 1, 2, ...
+    int inputs = 0;                        // selectable inputs, drawn or not
 };
 
 // Whether this build can draw plots.

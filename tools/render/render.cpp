@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cinttypes>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <numeric>
 
 #include "standin/standin.h"
@@ -53,7 +55,7 @@ public:
 
         Rendering result;
         result.inputs = score_.multichannel ? most_channels() : inputs_;
-        result.output.assign(static_cast<size_t>(score_.length), 0.0);
+        std::vector<double> silence(static_cast<size_t>(score_.vector), 0.0);
         log_notifications(0);
 
         standin::DspChain chain;
@@ -67,12 +69,14 @@ public:
             inlets[0] = control_on_ ? 1 : 0;
             for (const auto &[k, input] : score_.inputs) inlets[static_cast<size_t>(k)] = 1;
         }
-        chain.add(box, inlets);
-        // The host reports the channels connected to the multichannel inlet.
-        if (score_.multichannel && channels_ != inputs_) chain.set_inlet_channels(box, 1, channels_);
+        on_chain_memory([&] {
+            chain.add(box, inlets);
+            // The host reports the channels connected to the multichannel inlet.
+            if (score_.multichannel && channels_ != inputs_) chain.set_inlet_channels(box, 1, channels_);
+        });
         log_notifications(0);
         if (score_.inplace) chain.set_output_inplace(box, 0);
-        chain.build(score_.rate, score_.vector);
+        on_chain_memory([&] { chain.build(score_.rate, score_.vector); });
 
         std::vector<size_t> order(score_.events.size());
         std::iota(order.begin(), order.end(), 0);
@@ -87,11 +91,13 @@ public:
         for (int64_t start = 0; start < score_.length; start += score_.vector) {
             while (next < order.size() && border(order[next]) <= start) apply(score_.events[order[next++]], start);
             int frames = static_cast<int>(std::min<int64_t>(score_.vector, score_.length - start));
+            const double *out = silence.data();
             if (dsp_on_) {
                 feed(start, frames);
                 chain.tick(frames);
-                std::copy(chain.output(box), chain.output(box) + frames, result.output.begin() + start);
+                out = chain.output(box);
             }
+            if (options_.sink) options_.sink(out, frames);
             if (options_.progress && start % (1 << 16) < score_.vector) options_.progress(start, score_.length);
         }
         // Whatever comes at or after the end sees the state the render ended in.
@@ -105,6 +111,22 @@ public:
     }
 
 private:
+    // Runs a step that makes the chain's signal vectors; when memory runs
+    // out, says how many vectors the score asked for.
+    template <class Step>
+    void on_chain_memory(Step step)
+    {
+        try {
+            step();
+        } catch (const std::bad_alloc &) {
+            const int vectors = score_.multichannel ? score_.control_channels + most_channels() : inputs_ + 1;
+            throw std::runtime_error("not enough memory for the DSP chain: " + std::to_string(vectors) +
+                                     " signal vectors of " + std::to_string(score_.vector) + " samples (" +
+                                     std::to_string(static_cast<int64_t>(vectors) * score_.vector * 8 >> 20) +
+                                     " MiB); use fewer channels or a smaller vector");
+        }
+    }
+
     // Everything the score says that depends on the box, before any audio.
     void check()
     {
@@ -196,7 +218,7 @@ private:
         case Action::dsp:
             standin::set_dsp_state(e.on);
             dsp_on_ = e.on;
-            if (e.on) chain_->build(score_.rate, score_.vector);
+            if (e.on) on_chain_memory([&] { chain_->build(score_.rate, score_.vector); });
             break;
         case Action::control:
             control_on_ = e.on;
@@ -204,7 +226,7 @@ private:
             break;
         case Action::channels:
             channels_ = static_cast<int>(e.number);
-            chain_->set_inlet_channels(box, 1, channels_);
+            on_chain_memory([&] { chain_->set_inlet_channels(box, 1, channels_); });
             break;
         }
         log_notifications(frame);

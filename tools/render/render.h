@@ -17,10 +17,11 @@ struct RenderOptions {
     std::FILE *log = nullptr;
     // Told of the frames done so far, now and then.
     std::function<void(int64_t done, int64_t total)> progress;
+    // Takes the output as it is made, vector by vector, in frame order.
+    std::function<void(const double *samples, int count)> sink;
 };
 
 struct Rendering {
-    std::vector<double> output; // one sample a frame
     // The selectable inputs: the box's inputs, or for mcs.lanepick~ the most
     // channels its inlet carries during the render.
     int inputs = 0;
@@ -28,7 +29,7 @@ struct Rendering {
 
 // Renders the score: creates the box, checks every line that depends on it
 // (throwing ScoreError before any audio runs), then plays the score vector
-// by vector. The module must be loaded.
+// by vector into options.sink. The module must be loaded.
 Rendering render_score(const Score &score, const RenderOptions &options = {});
 
 } // namespace render

@@ -381,11 +381,21 @@ Score parse_score(const std::string &text, const std::string &file)
 
 Score read_score(const std::string &path)
 {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) throw ScoreError(path, 0, "cannot open the score: there is no such file");
+    if (std::filesystem::is_directory(status)) throw ScoreError(path, 0, "is a folder, not a score");
+    if (!std::filesystem::is_regular_file(status))
+        throw ScoreError(path, 0, "is not a regular file; a score is a text file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ScoreError(path, 0, "cannot open the score");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_score(text.str(), path);
+    // Read at most one byte past the limit, whatever the file claims its size is.
+    std::string text(max_score_bytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > max_score_bytes)
+        throw ScoreError(path, 0, "is larger than " + std::to_string(max_score_bytes >> 20) + " MiB, too large for a score");
+    return parse_score(text, path);
 }
 
 } // namespace render

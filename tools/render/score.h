@@ -69,6 +69,10 @@ struct Score {
     std::vector<Event> events;       // in file order
 };
 
+// Scores larger than this are refused: a score is typed, and a bound keeps
+// a wrong file (a device, a recording) from being read until memory runs out.
+constexpr size_t max_score_bytes = size_t{64} << 20;
+
 // Reads a score from text; file names the source in messages and anchors
 // relative paths of "file" inputs. Throws ScoreError.
 Score parse_score(const std::string &text, const std::string &file);

@@ -225,7 +225,10 @@ std::vector<double> read_channel(const std::string &path, int channel, double *r
 {
     *rate = 0.0;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) throw std::runtime_error("no such file: " + path);
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) throw std::runtime_error("no such file: " + path);
+    if (std::filesystem::is_directory(status)) throw std::runtime_error(path + " is a folder, not a sound file");
+    if (!std::filesystem::is_regular_file(status)) throw std::runtime_error(path + " is not a regular file");
     if (ends_with(path, ".txt") || ends_with(path, ".f64")) {
         if (channel != 1) throw std::runtime_error(path + " has one channel, not " + std::to_string(channel));
         return ends_with(path, ".txt") ? read_text(path) : read_doubles(path);
