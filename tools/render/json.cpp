@@ -48,7 +48,7 @@ std::string problem(const json &value, bool in_array, std::string *where)
         for (size_t i = 0; i < value.size(); ++i) {
             std::string p = problem(value[i], true, where);
             if (!p.empty()) {
-                *where = "[" + std::to_string(i) + "]" + *where;
+                where->insert(0, std::string("[").append(std::to_string(i)).append("]"));
                 return p;
             }
         }
@@ -58,7 +58,7 @@ std::string problem(const json &value, bool in_array, std::string *where)
         for (const auto &[key, item] : value.items()) {
             std::string p = problem(item, false, where);
             if (!p.empty()) {
-                *where = "." + key + *where;
+                where->insert(0, std::string(".").append(key));
                 return p;
             }
         }

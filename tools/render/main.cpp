@@ -24,7 +24,7 @@ namespace {
 
 using namespace render;
 
-// A progress line on the terminal for renders that take a while.
+// A progress line on the terminal for renders that take longer than a second.
 class Progress {
 public:
     explicit Progress(bool shown) : shown_(shown), start_(std::chrono::steady_clock::now()) {}
@@ -35,7 +35,7 @@ public:
         if (!shown_) return {};
         return [this, what](int64_t done, int64_t total) {
             auto now = std::chrono::steady_clock::now();
-            if (now - start_ < std::chrono::milliseconds(500) || now - last_ < std::chrono::milliseconds(100)) return;
+            if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(100)) return;
             last_ = now;
             int percent = total > 0 ? static_cast<int>(100 * done / total) : 100;
             std::fprintf(stderr, "\r%s: %3d%%   ", what.c_str(), percent);

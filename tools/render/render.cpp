@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "standin/standin.h"
+#include "tools/render/blocks.h"
 #include "tools/render/json.h"
 
 namespace render {
@@ -87,6 +88,15 @@ public:
         };
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return border(a) < border(b); });
 
+        std::vector<const Signal *> signals;
+        auto ahead = [&](const Signal *s) {
+            if (s != nullptr && !s->cheap()) signals.push_back(s);
+        };
+        ahead(score_.control.signal.get());
+        if (options_.solo == 0)
+            for (const auto &[k, input] : score_.inputs) ahead(input.signal.get());
+        blocks_ = std::make_unique<SignalBlocks>(signals, score_.vector, score_.length);
+
         size_t next = 0;
         for (int64_t start = 0; start < score_.length; start += score_.vector) {
             while (next < order.size() && border(order[next]) <= start) apply(score_.events[order[next++]], start);
@@ -105,6 +115,7 @@ public:
         if (options_.progress) options_.progress(score_.length, score_.length);
 
         chain_ = nullptr;
+        blocks_.reset();
         box_.reset();
         standin::set_dsp_state(false);
         return result;
@@ -253,8 +264,10 @@ private:
                 auto found = score_.inputs.find(k);
                 if (present && found != score_.inputs.end()) signal = found->second.signal.get();
             }
-            if (signal != nullptr)
+            if (signal != nullptr && signal->cheap())
                 signal->fill(v, start, frames);
+            else if (signal != nullptr)
+                blocks_->copy(signal, v, start, frames);
             else
                 std::fill(v, v + frames, 0.0);
         }
@@ -264,6 +277,7 @@ private:
     const RenderOptions &options_;
     BoxPtr box_;
     standin::DspChain *chain_ = nullptr;
+    std::unique_ptr<SignalBlocks> blocks_;
     int inputs_ = 0;   // at creation
     int channels_ = 0; // on the multichannel inlet now
     bool control_on_ = false;

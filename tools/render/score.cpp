@@ -390,9 +390,10 @@ Score read_score(const std::string &path)
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ScoreError(path, 0, "cannot open the score");
     // Read at most one byte past the limit, whatever the file claims its size is.
-    std::string text(max_score_bytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
+    std::string text;
+    char chunk[65536];
+    while (text.size() <= max_score_bytes && in.read(chunk, sizeof chunk).gcount() > 0)
+        text.append(chunk, static_cast<size_t>(in.gcount()));
     if (text.size() > max_score_bytes)
         throw ScoreError(path, 0, "is larger than " + std::to_string(max_score_bytes >> 20) + " MiB, too large for a score");
     return parse_score(text, path);

@@ -1,6 +1,7 @@
 // Signals: generators and recorded samples.
 #include "tools/render/signals.h"
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <charconv>
@@ -25,10 +26,12 @@ void Signal::fill(double *out, int64_t frame, int count) const
 
 namespace {
 
-class Constant : public Signal {
+class Constant final : public Signal {
 public:
     explicit Constant(double v) : value(v) {}
     double at(int64_t) const override { return value; }
+    void fill(double *out, int64_t, int count) const override { std::fill(out, out + count, value); }
+    bool cheap() const override { return true; }
 
 private:
     double value;
@@ -38,38 +41,123 @@ private:
 // of C libraries differ in their last bits from one platform to the next,
 // and renders must not. The argument is folded into the eighth of a period
 // nearest 0, where the series below are accurate to a unit in the last place.
-double sine_of_cycles(double c)
+//
+// A block of samples goes through in steps, each a loop without branches
+// over the block, so that the compiler works on several samples at once and
+// the long chains of the series overlap: fold every argument, sum the sine
+// series for the samples that need it and the cosine series for the others,
+// then put each value back with its sign. Every sample gets the same
+// operations in the same order as it would alone.
+constexpr double sine_series(double x, double x2)
 {
-    if (std::isnan(c)) return c;
-    if (c < 0.0) c += 1.0;
-    if (!(c >= 0.0 && c < 1.0)) return 0.0; // a whole period, after rounding
-    const double t = c * 4.0;
-    const int quadrant = static_cast<int>(t);
-    const double r = t - quadrant;
-    const bool folded = r > 0.5;
-    const double x = (folded ? 1.0 - r : r) * (std::numbers::pi / 2.0);
-    const double x2 = x * x;
-    const double sine =
-        x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0 +
-        x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0 + x2 * (-1.0 / 1307674368000.0 +
-        x2 * (1.0 / 355687428096000.0)))))))));
-    const double cosine =
-        1.0 + x2 * (-1.0 / 2.0 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0 +
-        x2 * (-1.0 / 3628800.0 + x2 * (1.0 / 479001600.0 + x2 * (-1.0 / 87178291200.0 +
-        x2 * (1.0 / 20922789888000.0))))))));
-    const double v = ((quadrant & 1) != 0) == folded ? sine : cosine;
-    return quadrant >= 2 ? 0.0 - v : v; // +0.0, not -0.0, half a period on
+    return x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0 +
+           x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0 + x2 * (-1.0 / 1307674368000.0 +
+           x2 * (1.0 / 355687428096000.0)))))))));
 }
 
-class Sine : public Signal {
+constexpr double cosine_series(double x2)
+{
+    return 1.0 + x2 * (-1.0 / 2.0 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0 +
+           x2 * (-1.0 / 3628800.0 + x2 * (1.0 / 479001600.0 + x2 * (-1.0 / 87178291200.0 +
+           x2 * (1.0 / 20922789888000.0))))))));
+}
+
+// fmod(y, 1.0), exactly, without the library call or a conversion to a
+// 64-bit integer: |y| below 2^52 is rounded to a whole number by adding and
+// taking away 2^52, then stepped down to its whole part; y less its whole
+// part is exact for every finite y, and a zero keeps the sign of y, as fmod's
+// does. NaN and the infinities give NaN, as fmod does.
+inline double fraction(double y)
+{
+    const double a = std::fabs(y);
+    const double nearest = (a + 0x1.0p52) - 0x1.0p52;
+    const double below = nearest - 1.0;
+    const double r = nearest > a ? below : nearest;
+    const double whole = a < 0x1.0p52 ? std::copysign(r, y) : y;
+    const double f = y - whole;
+    return f == 0.0 ? std::copysign(0.0, y) : f;
+}
+
+constexpr int sine_block = 256;
+
+// What the folding of one sample's argument leaves for the series.
+struct Folded {
+    double x[sine_block], x2[sine_block];
+    double cycles[sine_block]; // the argument itself, for NaN
+    // Flags as 1.0 or 0.0, the width of the samples beside them.
+    double sine[sine_block];     // the sine series, or the cosine series
+    double negative[sine_block]; // in the second half of the period
+    double special[sine_block];  // NaN (the argument is the value) or a whole period (0)
+};
+
+// amplitude * sin(2 pi (frequency * frame / rate + phase)) for count (at
+// most sine_block) frames from first.
+void sine_block_fill(double *out, double first, int count, double frequency, double amplitude, double phase,
+                     double rate)
+{
+    Folded f;
+    for (int i = 0; i < count; ++i) {
+        const double c = fraction(frequency * (first + static_cast<double>(i)) / rate + phase);
+        const bool nan = c != c;
+        const double up = c + 1.0;
+        double d = c < 0.0 ? up : c;
+        const bool whole = !((d >= 0.0) & (d < 1.0)); // a whole period, after rounding (or NaN)
+        d = whole ? 0.0 : d;
+        const double t = d * 4.0;
+        const double quadrant = (t >= 1.0 ? 1.0 : 0.0) + (t >= 2.0 ? 1.0 : 0.0) + (t >= 3.0 ? 1.0 : 0.0);
+        const double r = t - quadrant;
+        const bool folded = r > 0.5;
+        const double rest = 1.0 - r;
+        const double x = (folded ? rest : r) * (std::numbers::pi / 2.0);
+        f.x[i] = x;
+        f.x2[i] = x * x;
+        f.cycles[i] = nan ? c : 0.0;
+        f.sine[i] = ((quadrant == 1.0) | (quadrant == 3.0)) == folded ? 1.0 : 0.0;
+        f.negative[i] = quadrant >= 2.0 ? 1.0 : 0.0;
+        f.special[i] = nan | whole ? 1.0 : 0.0;
+    }
+    // The samples of each series side by side.
+    int at_sine[sine_block], at_cosine[sine_block];
+    double sx[sine_block], sx2[sine_block], cx2[sine_block], value[sine_block];
+    int sines = 0, cosines = 0;
+    for (int i = 0; i < count; ++i) {
+        at_sine[sines] = i;
+        sx[sines] = f.x[i];
+        sx2[sines] = f.x2[i];
+        at_cosine[cosines] = i;
+        cx2[cosines] = f.x2[i];
+        const int sine = f.sine[i] != 0.0 ? 1 : 0;
+        sines += sine;
+        cosines += 1 - sine;
+    }
+    double sv[sine_block], cv[sine_block];
+    for (int j = 0; j < sines; ++j) sv[j] = sine_series(sx[j], sx2[j]);
+    for (int j = 0; j < cosines; ++j) cv[j] = cosine_series(cx2[j]);
+    for (int j = 0; j < sines; ++j) value[at_sine[j]] = sv[j];
+    for (int j = 0; j < cosines; ++j) value[at_cosine[j]] = cv[j];
+    for (int i = 0; i < count; ++i) {
+        const double v = value[i];
+        const double negated = 0.0 - v; // +0.0, not -0.0, half a period on
+        const double w = f.negative[i] != 0.0 ? negated : v;
+        out[i] = amplitude * (f.special[i] != 0.0 ? f.cycles[i] : w);
+    }
+}
+
+class Sine final : public Signal {
 public:
     Sine(double f, double a, double p, double r) : frequency(f), amplitude(a), phase(p), rate(r) {}
     double at(int64_t frame) const override
     {
-        // The phase is reduced to one period before the sine, so that late
-        // frames keep their precision.
-        double cycles = std::fmod(frequency * static_cast<double>(frame) / rate + phase, 1.0);
-        return amplitude * sine_of_cycles(cycles);
+        double v;
+        fill(&v, frame, 1);
+        return v;
+    }
+    // Frames stay below 2^53, where the sum of two whole doubles is exact.
+    void fill(double *out, int64_t frame, int count) const override
+    {
+        for (int done = 0; done < count; done += sine_block)
+            sine_block_fill(out + done, static_cast<double>(frame + done), std::min(sine_block, count - done), frequency,
+                            amplitude, phase, rate);
     }
 
 private:
@@ -78,7 +166,7 @@ private:
 
 // splitmix64: a well-mixed 64-bit hash, so that noise at any frame is
 // computed directly from the seed and the frame.
-uint64_t mix(uint64_t z)
+inline uint64_t mix(uint64_t z)
 {
     z += 0x9e3779b97f4a7c15ull;
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
@@ -86,24 +174,34 @@ uint64_t mix(uint64_t z)
     return z ^ (z >> 31);
 }
 
-class Noise : public Signal {
+class Noise final : public Signal {
 public:
     Noise(double a, uint64_t s) : amplitude(a), seed(mix(s)) {}
-    double at(int64_t frame) const override
+    double at(int64_t frame) const override { return value(frame); }
+    void fill(double *out, int64_t frame, int count) const override
+    {
+        for (int i = 0; i < count; ++i) out[i] = value(frame + i);
+    }
+
+private:
+    double value(int64_t frame) const
     {
         uint64_t bits = mix(seed ^ static_cast<uint64_t>(frame));
         double unit = static_cast<double>(bits >> 11) * 0x1.0p-53;  // [0, 1)
         return amplitude * (2.0 * unit - 1.0);
     }
-
-private:
     double amplitude;
     uint64_t seed;
 };
 
-class Values : public Signal {
+class Values final : public Signal {
 public:
     Values(int64_t h, std::vector<double> v, bool hold_last) : hold(h), values(std::move(v)), held(hold_last) {}
+    void fill(double *out, int64_t frame, int count) const override
+    {
+        for (int i = 0; i < count; ++i) out[i] = at(frame + i);
+    }
+    bool cheap() const override { return true; }
     double at(int64_t frame) const override
     {
         int64_t index = frame / hold;
