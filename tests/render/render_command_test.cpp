@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -404,8 +406,35 @@ const ErrorCase error_cases[] = {
      "s.score:2: input 3 does not exist: the box has 2 input(s)"},
     {"same_input_twice", "box lanepick~ 2\ninput 1 const 1\ninput 1 const 2\n",
      "s.score:3: input 1 is already given on line 2"},
-    {"message_the_box_lacks", "box lanepick~ 2\nat 1 ms frobnicate 2\n",
-     "s.score:2: expected a message the box takes, found \"frobnicate\""},
+    {"message_the_box_lacks", "box lanepick~ 2\nat 1 ms frobnicate 2\n", "s.score:2: lanepick~: no method for \"frobnicate\""},
+    // What the host's console reports, an error unless --lenient is given.
+    {"symbol_for_an_int", "box lanepick~ 2 1\nat 0.5 s int two\n",
+     "s.score:2: lanepick~: int: expected an int for argument 1, found the symbol \"two\""},
+    {"unit_typed_into_a_creation_attribute", "box lanepick~ 2 1 @ramptime 20ms\n",
+     "s.score:1: lanepick~: ramptime: expected a number, found the symbol \"20ms\""},
+    {"misspelt_creation_attribute", "box lanepick~ 2 1 @ramptim 20\n", "s.score:1: lanepick~: no attribute \"ramptim\""},
+    {"word_for_an_attribute_value", "box lanepick~ 2 1\nat 0.5 s ramptime fast\n",
+     "s.score:2: lanepick~: ramptime: expected a number, found the symbol \"fast\""},
+    {"attribute_without_a_value_in_the_creation_text", "box lanepick~ 2 1 @stepmode\n",
+     "s.score:1: lanepick~: stepmode: missing value (a whole number)"},
+    {"extra_argument_to_int", "box lanepick~ 3 1\nat 0 s int 2 3\n", "s.score:2: lanepick~: int: extra argument 3"},
+    {"extra_argument_to_a_number_alone", "box lanepick~ 3 1\nat 0 s 2 3\n", "s.score:2: lanepick~: int: extra argument 3"},
+    {"argument_to_next", "box lanepick~ 3 1\nat 0 s next 3\n", "s.score:2: lanepick~: next: extra argument 3"},
+    {"int_without_its_number", "box lanepick~ 3 1\nat 0 s int\n", "s.score:2: lanepick~: int: missing argument 1 (an int)"},
+    {"word_for_step_mode", "box lanepick~ 3 1\nat 0 s stepmode on\n",
+     "s.score:2: lanepick~: stepmode: expected a whole number, found the symbol \"on\""},
+    {"step_mode_past_its_type", "box lanepick~ 3 1\nat 0 s stepmode 300\n",
+     "s.score:2: lanepick~: stepmode: 300 does not fit a char (-128 to 127)"},
+    {"fraction_for_step_mode", "box lanepick~ 3 1\nat 0 s stepmode 0.5\n",
+     "s.score:2: lanepick~: stepmode: expected a whole number, found 0.5"},
+    {"two_values_for_ramptime", "box lanepick~ 3 1\nat 0 s ramptime 10 20\n",
+     "s.score:2: lanepick~: ramptime: extra value 20 after 10"},
+    {"set_with_two_numbers", "box lanepick~ 3 1\nat 0 s set 1 0\n",
+     "s.score:2: set: expected three numbers (IN OUT GAIN), found 2; the box ignores any other set"},
+    {"word_for_the_input_count", "box lanepick~ two 1\n",
+     "s.score:1: expected the input count (a whole number) as creation argument 1, found \"two\""},
+    {"third_creation_argument", "box lanepick~ 2 1 5\n",
+     "s.score:1: extra creation argument \"5\" (a box takes the input count and the input selected at first)"},
     {"host_call_as_a_message", "box lanepick~ 2\nat 1 ms dsp64\n",
      "s.score:2: \"dsp64\" is a call the host makes itself, not a message"},
     {"dictionary_not_an_object", "box lanepick~ 2\nat 1 ms setdictionary [1, 2]\n",
@@ -429,7 +458,7 @@ TEST_P(ScoreErrors, StopBeforeAnyAudioAndWriteNothing)
     spit(work() / "s.score", GetParam().score);
     Result r = run(std::string("s.score -o ") + (render::can_write_wav() ? "s.wav" : "s.txt") +
                    (render::can_plot() ? " --plot s.png" : ""));
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, std::string(GetParam().message) + "\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(files(), std::vector<std::string>{"s.score"});
@@ -437,6 +466,60 @@ TEST_P(ScoreErrors, StopBeforeAnyAudioAndWriteNothing)
 
 INSTANTIATE_TEST_SUITE_P(Scores, ScoreErrors, ::testing::ValuesIn(error_cases),
                          case_name<ErrorCase>);
+
+// With --lenient, what the console reports is a warning and the render goes
+// on as the host would; some things are warnings in any case.
+struct WarningCase {
+    const char *name;
+    const char *score;
+    const char *args;    // besides "s.score -o s.txt"
+    const char *warning; // the first line of standard error
+};
+
+const WarningCase warning_cases[] = {
+    {"symbol_for_an_int_is_zero", "box lanepick~ 2 1\nlength 64 samples\nat 0 s int two\n", "--lenient",
+     "s.score:3: warning: lanepick~: int: expected an int for argument 1, found the symbol \"two\""},
+    {"misspelt_attribute_is_ignored", "box lanepick~ 2 1 @ramptim 20\nlength 64 samples\n", "--lenient",
+     "s.score:1: warning: lanepick~: no attribute \"ramptim\""},
+    {"clamped_input_count", "box lanepick~ 2000 1\nlength 64 samples\n", "",
+     "s.score:1: warning: the input count 2000 is clamped to 1024 (a box has 1 to 1024 inputs)"},
+    {"event_after_the_end", "box lanepick~ 2 1\nlength 64 samples\nat 5 s int 2\n", "",
+     "s.score:3: warning: this comes at or after the end of the render (frame 64), so it changes no output"},
+    {"event_in_the_last_short_vector", "box lanepick~ 2 1\nlength 100 samples\nat 80 samples int 2\n", "",
+     "s.score:3: warning: this comes at or after the end of the render (frame 100), so it changes no output"},
+    {"input_file_at_another_rate", "box lanepick~ 1 1\nrate 48000\nlength 64 samples\ninput 1 file in.wav\n", "",
+     "s.score:4: warning: in.wav is at 44100 Hz and the score at 48000 Hz; its samples play one a frame"},
+};
+
+class Warnings : public RenderCommand, public ::testing::WithParamInterface<WarningCase> {};
+
+TEST_P(Warnings, AreSaidWithTheirLineAndTheRenderIsWritten)
+{
+    const std::string score = GetParam().score;
+    if (score.find(".wav") != std::string::npos) {
+        if (!render::can_write_wav()) GTEST_SKIP() << "built without libsndfile";
+        spit(work() / "in.score", "box lanepick~ 1 1\nrate 44100\nlength 10 samples\ninput 1 const 0.5\n");
+        ASSERT_EQ(run("in.score -o in.wav").status, 0);
+    }
+    spit(work() / "s.score", score);
+    Result r = run(std::string("s.score -o s.txt ") + GetParam().args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string first = r.err.substr(0, r.err.find('\n'));
+    EXPECT_EQ(first, replace_all(GetParam().warning, "WORK", work().string()));
+    EXPECT_TRUE(fs::exists(work() / "s.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, Warnings, ::testing::ValuesIn(warning_cases), case_name<WarningCase>);
+
+TEST_F(RenderCommand, LenientRenderPlaysWhatTheHostMakesOfTheMessage)
+{
+    // "int two" reaches the box as int 0: the output turns off.
+    Result r;
+    spit(work() / "s.score", "box lanepick~ 1 1\nvector 2\nlength 4 samples\ninput 1 const 1\nat 2 samples int two\n");
+    r = run("s.score -o s.txt --lenient");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(work() / "s.txt"), "1\n1\n0\n0\n");
+}
 
 struct CommandErrorCase {
     const char *name;
@@ -449,7 +532,9 @@ const CommandErrorCase command_error_cases[] = {
     {"missing_score", "absent.score -o s.txt", "absent.score: cannot open the score"},
     {"output_of_unknown_kind", "s.score -o s.mp3", "lanepick-render: the output s.mp3 must end in .wav, .txt or .f64"},
     {"format_for_text_output", "s.score -o s.txt --format s16", "lanepick-render: --format is for .wav outputs; s.txt is .txt"},
-    {"unknown_format", "s.score -o s.wav --format u8", "u8"},
+    {"unknown_format", "s.score -o s.wav --format u8",
+     "lanepick-render: --format: u8 not in {f64,f32,s24,s16} (see lanepick-render --help)"},
+    {"unknown_option", "s.score --bogus", "lanepick-render: The following argument was not expected: --bogus"},
     {"module_that_is_not_there", "s.score -o s.txt --module absent.so", "lanepick-render: cannot load the module absent.so"},
     {"output_folder_that_is_not_there", "s.score -o nowhere/s.txt",
      "lanepick-render: the folder nowhere for the output nowhere/s.txt does not exist"},
@@ -464,7 +549,7 @@ TEST_P(CommandErrors, SayWhatIsWrongAndWriteNothing)
 {
     spit(work() / "s.score", "box lanepick~ 2 1\nlength 64 samples\n");
     Result r = run(GetParam().args);
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
     EXPECT_EQ(files(), std::vector<std::string>{"s.score"});
 }
@@ -555,6 +640,121 @@ TEST_P(StandingFiles, AreLeftAsTheyWere)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, StandingFiles, ::testing::ValuesIn(standing_cases), case_name<StandingCase>);
+
+// ---- Never writing over a file the score needs -------------------------------------
+
+TEST_F(RenderCommand, OutputThatIsAnInputFileIsRefused)
+{
+    spit(work() / "pad.txt", "0.5\n0.25\n");
+    spit(work() / "pad.score", "box lanepick~ 1 1\nlength 4 samples\ninput 1 file pad.txt\n");
+    for (const char *args : {"pad.score -o pad.txt", "pad.score -o ./pad.txt", "pad.score -o s.txt --plot pad.txt"}) {
+        SCOPED_TRACE(args);
+        Result r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("is a file the score reads"), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(work() / "pad.txt"), "0.5\n0.25\n");
+        EXPECT_EQ(files(), (std::vector<std::string>{"pad.score", "pad.txt"}));
+    }
+}
+
+TEST_F(RenderCommand, DefaultOutputNameOfTheInputFileIsRefused)
+{
+    if (!render::can_write_wav()) GTEST_SKIP() << "built without libsndfile";
+    spit(work() / "pad.f64", std::string(16, '\0'));
+    spit(work() / "make.score", "box lanepick~ 1 1\nlength 4 samples\ninput 1 file pad.f64\n");
+    ASSERT_EQ(run("make.score -o pad.wav").status, 0);
+    const std::string source = slurp(work() / "pad.wav");
+    spit(work() / "pad.score", "box lanepick~ 1 1\nlength 4 samples\ninput 1 file pad.wav\n");
+    Result r = run("pad.score");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "lanepick-render: the output pad.wav is a file the score reads; name another with -o\n");
+    EXPECT_EQ(slurp(work() / "pad.wav"), source);
+}
+
+TEST_F(RenderCommand, DefaultOutputNameHeldByAnotherFileNeedsForce)
+{
+    if (!render::can_write_wav()) GTEST_SKIP() << "built without libsndfile";
+    spit(work() / "song.score", "box lanepick~ 1 1\nlength 4 samples\ninput 1 const 0.5\n");
+    spit(work() / "song.wav", "a recording of my own");
+    Result r = run("song.score");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "lanepick-render: song.wav is there and was not written by lanepick-render; name the output with -o, "
+                     "or give --force to replace it\n");
+    EXPECT_EQ(slurp(work() / "song.wav"), "a recording of my own");
+    // Its own output it replaces; --force replaces another's.
+    ASSERT_EQ(run("song.score --force").status, 0);
+    EXPECT_EQ(run("song.score").status, 0);
+    spit(work() / "song.wav", "a recording of my own");
+    EXPECT_EQ(run("song.score -o song.wav").status, 0) << "an explicit -o replaces, as it always did";
+}
+
+// ---- Command line --------------------------------------------------------------------
+
+TEST_F(RenderCommand, VersionIsPrintedWithStatusZero)
+{
+    Result r = run("--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "lanepick-render " LANEPICK_VERSION "\n");
+}
+
+TEST_F(RenderCommand, QuietLeavesOutTheEventLogOnly)
+{
+    spit(work() / "s.score", "box lanepick~ 2 1\nlength 64 samples\nat 0 s int 2\n");
+    Result r = run("s.score -o s.txt -q");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("wrote"), std::string::npos);
+}
+
+TEST_F(RenderCommand, DemoSaysWhatItsLogLinesAre)
+{
+    Result r = run("-o demo.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "lanepick-render: playing the built-in demo; each line below is a frame "
+                                                  "and what the host saw the box do then");
+}
+
+struct PeakCase {
+    const char *name;
+    const char *output;
+    const char *report; // the last line of standard error
+};
+
+const PeakCase peak_cases[] = {
+    {"text", "s.txt", "lanepick-render: peak 1.5 (3.52 dBFS)"},
+    {"float_wav", "s.wav --format f32", "lanepick-render: peak 1.5 (3.52 dBFS)"},
+    {"sixteen_bit_wav", "s.wav --format s16", "lanepick-render: peak 1.5 (3.52 dBFS), 2 sample(s) clipped"},
+};
+
+class PeakReport : public RenderCommand, public ::testing::WithParamInterface<PeakCase> {};
+
+TEST_P(PeakReport, IsOneLineAfterWriting)
+{
+    if (std::string(GetParam().output).find(".wav") != std::string::npos && !render::can_write_wav())
+        GTEST_SKIP() << "built without libsndfile";
+    spit(work() / "s.score", "box lanepick~ 1 1\nlength 5 samples\ninput 1 values 0.5 -1.5 1 1.25 -1\n");
+    Result r = run(std::string("s.score -o ") + GetParam().output);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string err = r.err.substr(0, r.err.size() - 1);
+    EXPECT_EQ(err.substr(err.rfind('\n') + 1), GetParam().report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, PeakReport, ::testing::ValuesIn(peak_cases), case_name<PeakCase>);
+
+TEST_F(RenderCommand, WavFilesHaveTheSameBytesForTheSameScore)
+{
+    if (!render::can_write_wav()) GTEST_SKIP() << "built without libsndfile";
+    spit(work() / "s.score", "box lanepick~ 2 1 @ramptime 1\nlength 0.1 s\ninput 1 sine 440\ninput 2 noise\nat 0.05 s int 2\n");
+    for (const char *format : {"f64", "f32", "s24", "s16"}) {
+        SCOPED_TRACE(format);
+        ASSERT_EQ(run(std::string("s.score -o a.wav --format ") + format).status, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // a time stamp would now differ
+        ASSERT_EQ(run(std::string("s.score -o b.wav --format ") + format).status, 0);
+        const std::string a = slurp(work() / "a.wav");
+        EXPECT_EQ(a, slurp(work() / "b.wav"));
+        EXPECT_EQ(a.find("PEAK"), std::string::npos);
+    }
+}
 
 TEST_F(RenderCommand, FailedRunLeavesAnEarlierOutputAsItWas)
 {

@@ -2,12 +2,15 @@
 // stand-in host and writes the output as audio, with an optional plot of the
 // output and of every input's gain.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,29 @@ private:
     std::chrono::steady_clock::time_point start_, last_{};
 };
 
+// One line on what a message or attribute of the box does.
+std::string message_summary(const std::string &name)
+{
+    static const std::map<std::string, std::string> summaries = {
+        {"int", "selects input N; 0 turns the output off"},
+        {"float", "selects the input given by F truncated toward zero"},
+        {"bang", "selects the next input, after the last input 1 again"},
+        {"next", "the same as bang"},
+        {"set", "set IN OUT GAIN: one connection entry, input IN + 1 counted from 0; no notification"},
+        {"ramptime", "crossfade length in milliseconds; 0 switches at once"},
+        {"ramp", "a second name for ramptime"},
+        {"stepmode", "with a control signal, each change steps one input on (0 off, other values on)"},
+        {"dsp64", "DSP setup, as score actions \"dsp on\", \"control on|off\" and \"channels N\" make it run"},
+        {"assist", "\"assist inlet|outlet K\": the text of an inlet or outlet, on the log"},
+        {"getconnections", "\"getconnections\": the connection dictionary, on the log"},
+        {"setdictionary", "\"setdictionary JSON\": the routing from a connection dictionary"},
+        {"refpagename", "\"refpagename\": the reference page's name, on the log"},
+        {"inputchanged", "\"channels N\" (mcs.lanepick~): a new channel count on the multichannel inlet"},
+    };
+    auto found = summaries.find(name);
+    return found == summaries.end() ? "" : found->second;
+}
+
 SampleFormat format_of(const std::string &name)
 {
     if (name == "f64") return SampleFormat::f64;
@@ -72,6 +98,49 @@ int fail(const std::string &message)
     return 1;
 }
 
+// Whether two paths name the same file, however they are written.
+bool same_file(const std::string &a, const std::string &b)
+{
+    std::error_code error;
+    if (std::filesystem::exists(a, error) && std::filesystem::exists(b, error))
+        return std::filesystem::equivalent(a, b, error);
+    return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
+}
+
+std::string level(double peak)
+{
+    char text[64];
+    if (peak > 0.0)
+        std::snprintf(text, sizeof text, "%.6g (%.2f dBFS)", peak, 20.0 * std::log10(peak));
+    else
+        std::snprintf(text, sizeof text, "0 (-inf dBFS)");
+    return text;
+}
+
+// What the box takes, from what its class registered with the host.
+int list_messages()
+{
+    const char *classes[] = {"lanepick~"};
+    for (const char *name : classes) {
+        std::optional<standin::ClassDescription> c = standin::describe_class("box", name);
+        if (!c) return fail(std::string("the module registers no class ") + name);
+        std::printf("messages of %s and mcs.%s, as a score sends them with \"at TIME ...\":\n", name, name);
+        for (const standin::MethodDescription &m : c->methods) {
+            if (m.codes == std::vector<int>{QUOR_ARG_DIRECT}) continue;
+            std::string form = m.name;
+            for (int code : m.codes)
+                form += code == QUOR_ARG_INT ? " INT" : code == QUOR_ARG_FLOAT ? " FLOAT" : code == QUOR_ARG_LIST ? " ARGS..." : " ?";
+            std::printf("  %-20s %s\n", form.c_str(), message_summary(m.name).c_str());
+        }
+        for (const standin::AttributeDescription &a : c->attributes)
+            std::printf("  %-20s %s\n", (a.name + " VALUE").c_str(), message_summary(a.name).c_str());
+        std::printf("calls the host makes itself, as score actions:\n");
+        for (const standin::MethodDescription &m : c->methods)
+            if (m.codes == std::vector<int>{QUOR_ARG_DIRECT}) std::printf("  %-20s %s\n", m.name.c_str(), message_summary(m.name).c_str());
+    }
+    return 0;
+}
+
 int run(int argc, char **argv)
 {
     binary_stdout();
@@ -79,6 +148,7 @@ int run(int argc, char **argv)
                  "Without SCORE it plays a built-in demo into lanepick-demo.wav and lanepick-demo.png.",
                  "lanepick-render"};
     std::string score_path, out, format_name, plot, module;
+    bool force = false, lenient = false, quiet = false, messages = false;
     // On Windows too, an argument starting with "/" is a path, not an option.
     app.allow_windows_style_options(false);
     app.add_option("SCORE", score_path, "the score to play (see docs/score-format.md)");
@@ -87,17 +157,36 @@ int run(int argc, char **argv)
         ->check(CLI::IsMember({"f64", "f32", "s24", "s16"}));
     app.add_option("--plot", plot, "draw the output and every input's gain into this PNG");
     app.add_option("--module", module, "the module file (default: the one beside this program)");
+    app.add_flag("--force", force, "replace a file at the default output name that lanepick-render did not write");
+    app.add_flag("--lenient", lenient, "render what the host's console reports as it would, with warnings");
+    app.add_flag("-q,--quiet", quiet, "leave out the event log on standard output");
+    app.add_flag("--messages", messages, "list the messages the box takes, and stop");
+    app.set_version_flag("--version", "lanepick-render " LANEPICK_VERSION);
     try {
         app.parse(argc, argv);
-    } catch (const CLI::ParseError &e) {
+    } catch (const CLI::CallForHelp &e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion &e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError &e) {
+        return fail(std::string(e.what()) + " (see lanepick-render --help)");
+    }
+
+    if (module.empty()) module = (std::filesystem::path(program_folder(argv[0])) / module_file_name()).string();
+    if (messages) {
+        std::string error;
+        if (!standin::load_module(module, &error)) return fail("cannot load the module " + module + ": " + error);
+        return list_messages();
     }
 
     const bool demo = score_path.empty();
+    bool default_output = false;
     if (demo) {
+        default_output = out.empty();
         if (out.empty()) out = can_write_wav() ? "lanepick-demo.wav" : "lanepick-demo.txt";
         if (plot.empty() && can_plot()) plot = "lanepick-demo.png";
     } else if (out.empty()) {
+        default_output = true;
         out = std::filesystem::path(score_path).stem().string() + (can_write_wav() ? ".wav" : ".txt");
     }
     const std::string kind = output_kind(out);
@@ -113,7 +202,6 @@ int run(int argc, char **argv)
         if (!problem.empty()) return fail(problem);
     }
 
-    if (module.empty()) module = (std::filesystem::path(program_folder(argv[0])) / module_file_name()).string();
     std::string error;
     if (!standin::load_module(module, &error)) return fail("cannot load the module " + module + ": " + error);
 
@@ -126,13 +214,40 @@ int run(int argc, char **argv)
     }
     if (kind == ".wav" && score.rate > 2147483647.0) return fail("a .wav output needs a sample rate below 2^31 Hz");
 
+    // Never write over what the score reads.
+    std::vector<std::string> read = score.files;
+    if (!demo) read.push_back(score_path);
+    for (const auto &[path, what] : {std::pair{out, "the output"}, std::pair{plot, "the plot"}}) {
+        if (path.empty()) continue;
+        for (const std::string &input : read)
+            if (same_file(path, input))
+                return fail(std::string(what) + " " + path + " is a file the score reads" +
+                            (input == path ? "" : " (" + input + ")") + "; name another with " + (path == out ? "-o" : "--plot"));
+    }
+    if (default_output && !force && std::filesystem::exists(out) && !written_by_renderer(out))
+        return fail(out + " is there and was not written by lanepick-render; name the output with -o, or give --force "
+                          "to replace it");
+
+    for (const std::string &w : score.warnings) std::fprintf(stderr, "%s\n", w.c_str());
+    if (demo && !quiet)
+        std::fprintf(stderr, "lanepick-render: playing the built-in demo; each line below is a frame and what the host "
+                             "saw the box do then\n");
+
     Progress progress(stderr_is_terminal());
     OutputSet outputs;
+    double peak = 0.0;
+    int64_t clipped = 0;
+    bool clips = false;
     try {
         std::unique_ptr<SampleWriter> writer = open_samples(outputs.add(out), kind, score.rate, format_of(format_name));
         ColumnGatherer waveform(score.length);
         RenderOptions options;
-        options.log = stdout;
+        options.log = quiet ? nullptr : stdout;
+        options.lenient = lenient;
+        options.warn = [&](const std::string &w) {
+            progress.clear();
+            std::fprintf(stderr, "%s\n", w.c_str());
+        };
         options.progress = progress.reporter("rendering");
         options.sink = [&](const double *samples, int count) {
             writer->write(samples, static_cast<size_t>(count));
@@ -141,6 +256,9 @@ int run(int argc, char **argv)
         Rendering main = render_score(score, options);
         std::fflush(stdout);
         writer->close();
+        peak = writer->peak();
+        clipped = writer->clipped();
+        clips = writer->clips();
         if (!plot.empty()) {
             PlotData picture;
             picture.title = demo ? "lanepick-render demo" : std::filesystem::path(score_path).filename().string();
@@ -156,6 +274,7 @@ int run(int argc, char **argv)
                 ColumnGatherer gain(score.length);
                 RenderOptions solo;
                 solo.solo = k;
+                solo.lenient = lenient;
                 solo.progress = progress.reporter("measuring the gain of input " + std::to_string(k));
                 solo.sink = [&](const double *samples, int count) { gain.add(samples, static_cast<size_t>(count)); };
                 render_score(score, solo);
@@ -179,6 +298,9 @@ int run(int argc, char **argv)
     }
     for (const std::string &target : outputs.targets())
         std::fprintf(stderr, "lanepick-render: wrote %s\n", std::filesystem::absolute(target).string().c_str());
+    std::string report = "lanepick-render: peak " + level(peak);
+    if (clips) report += ", " + std::to_string(clipped) + " sample(s) clipped";
+    std::fprintf(stderr, "%s\n", report.c_str());
     return 0;
 }
 

@@ -94,6 +94,8 @@ private:
 };
 
 #ifdef LANEPICK_HAVE_SNDFILE
+constexpr const char *software = "lanepick-render";
+
 class WavWriter : public SampleWriter {
 public:
     WavWriter(const std::string &path, double rate, SampleFormat format) : path_(path)
@@ -115,6 +117,8 @@ public:
         // The PEAK chunk of float files carries the time of writing: without
         // it the same score gives the same bytes.
         sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+        // Names the writer, so that a later run knows the file is its own to replace.
+        sf_set_string(file_, SF_STR_SOFTWARE, software);
         // Integer samples beyond full scale are clipped rather than wrapped.
         sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     }
@@ -268,6 +272,38 @@ std::string output_path_problem(const std::string &path, const std::string &what
     std::fclose(f);
     fs::remove(probe, error);
     return "";
+}
+
+bool written_by_renderer(const std::string &path)
+{
+    const std::string kind = output_kind(path);
+    if (kind == ".txt") {
+        std::FILE *f = std::fopen(path.c_str(), "rb");
+        if (f == nullptr) return false;
+        char line[64];
+        bool numbers = true;
+        while (numbers && std::fgets(line, sizeof line, f) != nullptr) {
+            std::string word(line);
+            if (!word.empty() && word.back() == '\n') word.pop_back();
+            numbers = word == "nan" || word == "-nan" || word == "inf" || word == "-inf" ||
+                      (!word.empty() && word.find_first_not_of("0123456789.eE+-") == std::string::npos);
+        }
+        std::fclose(f);
+        return numbers;
+    }
+#ifdef LANEPICK_HAVE_SNDFILE
+    if (kind == ".wav") {
+        SF_INFO info{};
+        SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
+        if (file == nullptr) return false;
+        const char *name = sf_get_string(file, SF_STR_SOFTWARE);
+        // The library adds its own name and version after the one given.
+        const bool ours = name != nullptr && std::strncmp(name, software, std::strlen(software)) == 0;
+        sf_close(file);
+        return ours;
+    }
+#endif
+    return false;
 }
 
 bool can_write_wav()

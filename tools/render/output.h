@@ -75,6 +75,10 @@ private:
 std::unique_ptr<SampleWriter> open_samples(const std::string &path, const std::string &kind, double rate,
                                            SampleFormat format);
 
+// Whether the file at path looks written by lanepick-render: a .wav that
+// names it as its software, a .txt of one number a line.
+bool written_by_renderer(const std::string &path);
+
 // The ending of a file name that selects its kind: ".wav", ".txt", ".f64", or "".
 std::string output_kind(const std::string &path);
 

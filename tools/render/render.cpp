@@ -81,12 +81,8 @@ public:
 
         std::vector<size_t> order(score_.events.size());
         std::iota(order.begin(), order.end(), 0);
-        auto border = [&](size_t i) {
-            int64_t v = score_.vector;
-            int64_t start = (score_.events[i].frame + v - 1) / v * v;
-            return std::min(start, score_.length);
-        };
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return border(a) < border(b); });
+        auto at = [&](size_t i) { return border(score_.events[i]); };
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return at(a) < at(b); });
 
         std::vector<const Signal *> signals;
         auto ahead = [&](const Signal *s) {
@@ -99,7 +95,7 @@ public:
 
         size_t next = 0;
         for (int64_t start = 0; start < score_.length; start += score_.vector) {
-            while (next < order.size() && border(order[next]) <= start) apply(score_.events[order[next++]], start);
+            while (next < order.size() && at(order[next]) <= start) apply(score_.events[order[next++]], start);
             int frames = static_cast<int>(std::min<int64_t>(score_.vector, score_.length - start));
             const double *out = silence.data();
             if (dsp_on_) {
@@ -156,15 +152,84 @@ private:
                                      "input " + std::to_string(k) + " is never there: the multichannel inlet carries at most " +
                                          std::to_string(most) + " channel(s)");
         }
-        quor_class *c = static_cast<quor_object *>(box)->cls;
+        check_creation_arguments();
+        for (const std::string &problem : standin::creation_problems(score_.box_text)) console(score_.box_line, problem);
+        const int64_t end = score_.length;
         for (const Event &e : score_.events) {
-            if (e.action != Action::message) continue;
-            if (parse_number(e.name)) continue;
-            if (host_call(e.name))
+            if (e.action == Action::message && host_call(e.name))
                 throw ScoreError(score_.file, e.line, "\"" + e.name + "\" is a call the host makes itself, not a message");
-            if (standin::find_method(c, e.name) == nullptr && !standin::attr_get(box, e.name))
-                throw ScoreError(score_.file, e.line, "expected a message the box takes, found \"" + e.name + "\"");
+            std::string problem;
+            if (e.action == Action::message)
+                problem = standin::message_problem(box, e.text.empty() ? e.name : e.name + " " + e.text);
+            else if (e.action == Action::attribute)
+                problem = standin::message_problem(box, e.name, standin::parse_atoms(e.text));
+            if (problem.empty() && e.action == Action::message && e.name == "set") problem = set_problem(e.text);
+            if (!problem.empty()) console(e.line, problem);
+            const bool query = e.action == Action::getconnections || e.action == Action::assist || e.action == Action::refpagename;
+            if (!query && border(e) >= end)
+                warn(e.line, "this comes at or after the end of the render (frame " + std::to_string(end) +
+                                 "), so it changes no output");
         }
+    }
+
+    // The creation arguments before the first attribute setting: the input
+    // count and the input selected at first, both whole numbers.
+    void check_creation_arguments()
+    {
+        std::vector<quor_atom> words = standin::parse_atoms(score_.box_text);
+        const char *what[] = {"the input count", "the input selected at first"};
+        for (size_t i = 1; i < words.size(); ++i) {
+            const quor_atom &a = words[i];
+            if (a.type == QUOR_ATOM_SYMBOL && a.w.s->name[0] == '@') break;
+            const std::string word = standin::atoms_text({a});
+            if (i > 2) {
+                console(score_.box_line, "extra creation argument \"" + word + "\" (a box takes the input count and "
+                                         "the input selected at first)");
+                break;
+            }
+            if (a.type != QUOR_ATOM_INT) {
+                console(score_.box_line, "expected " + std::string(what[i - 1]) + " (a whole number) as creation argument " +
+                                             std::to_string(i) + ", found \"" + word + "\"");
+                continue;
+            }
+            if (i == 1 && a.w.i != inputs_)
+                warn(score_.box_line, "the input count " + word + " is clamped to " + std::to_string(inputs_) +
+                                          " (a box has 1 to " + std::to_string(max_inputs) + " inputs)");
+        }
+    }
+
+    // "set" takes its arguments as a list, which the host passes on
+    // unchecked; the box ignores anything but three numbers.
+    static std::string set_problem(const std::string &text)
+    {
+        std::vector<quor_atom> args = standin::parse_atoms(text);
+        for (size_t i = 0; i < args.size() && i < 3; ++i)
+            if (args[i].type == QUOR_ATOM_SYMBOL)
+                return "set: expected three numbers (IN OUT GAIN), found \"" + standin::atoms_text({args[i]}) + "\"";
+        if (args.size() != 3)
+            return "set: expected three numbers (IN OUT GAIN), found " + std::to_string(args.size()) +
+                   "; the box ignores any other set";
+        return "";
+    }
+
+    // A problem the host's console reports: an error, or with lenient a
+    // warning, and the render goes on as the host would.
+    void console(int line, const std::string &text)
+    {
+        if (!options_.lenient) throw ScoreError(score_.file, line, text);
+        warn(line, text);
+    }
+
+    void warn(int line, const std::string &text) const
+    {
+        if (options_.warn) options_.warn(ScoreError(score_.file, line, "warning: " + text).what());
+    }
+
+    // The frame before whose vector an event is applied.
+    int64_t border(const Event &e) const
+    {
+        const int64_t v = score_.vector;
+        return std::min((e.frame + v - 1) / v * v, score_.length);
     }
 
     int most_channels() const
@@ -179,6 +244,8 @@ private:
     {
         std::vector<standin::Notification> seen = standin::notifications();
         standin::clear_notifications();
+        // What the console says was checked before the render.
+        standin::clear_console();
         if (options_.log == nullptr) return;
         for (const standin::Notification &n : seen)
             if (n.sender == box_.get()) std::fprintf(options_.log, "%" PRId64 " %s\n", frame, n.message.c_str());

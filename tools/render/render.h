@@ -3,11 +3,15 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "tools/render/score.h"
 
 namespace render {
+
+// Inputs of a lanepick~ box at most.
+constexpr int max_inputs = 1024;
 
 struct RenderOptions {
     // 0: the score's inputs. k > 0: input k alone at 1.0 and every other
@@ -17,6 +21,12 @@ struct RenderOptions {
     std::FILE *log = nullptr;
     // Told of the frames done so far, now and then.
     std::function<void(int64_t done, int64_t total)> progress;
+    // Problems the host's console reports (a message no method takes, an
+    // argument of the wrong type, a value that does not fit) are errors,
+    // thrown as ScoreError before any audio; lenient makes them warnings.
+    bool lenient = false;
+    // Told each warning, as "FILE:LINE: warning: ..."; null for none.
+    std::function<void(const std::string &)> warn;
     // Takes the output as it is made, vector by vector, in frame order.
     std::function<void(const double *samples, int count)> sink;
 };

@@ -159,8 +159,9 @@ int64_t frames_of(Reader &r, double samples)
     return static_cast<int64_t>(frames);
 }
 
-std::shared_ptr<const Signal> generator(Reader &r, double rate, const std::filesystem::path &folder)
+std::shared_ptr<const Signal> generator(Reader &r, Score &score, const std::filesystem::path &folder)
 {
+    const double rate = score.rate;
     std::string kind = r.word("a generator (const, sine, noise, values, steps or file)");
     if (kind == "const") {
         double v = r.number("the value");
@@ -207,9 +208,12 @@ std::shared_ptr<const Signal> generator(Reader &r, double rate, const std::files
         } catch (const std::exception &e) {
             r.fail(e.what());
         }
-        if (file_rate != 0.0 && file_rate != rate)
-            std::fprintf(stderr, "lanepick-render: warning: %s is at %g Hz and the score at %g Hz; its samples play one a frame\n",
-                         p.string().c_str(), file_rate, rate);
+        score.files.push_back(p.string());
+        if (file_rate != 0.0 && file_rate != rate) {
+            char rates[96];
+            std::snprintf(rates, sizeof rates, " is at %g Hz and the score at %g Hz; its samples play one a frame", file_rate, rate);
+            score.warnings.push_back(ScoreError(score.file, r.line(), "warning: " + p.string() + rates).what());
+        }
         return samples_signal(std::move(samples));
     }
     r.fail("expected a generator (const, sine, noise, values, steps or file), found \"" + kind + "\"");
@@ -346,10 +350,10 @@ Score parse_score(const std::string &text, const std::string &file)
             auto found = score.inputs.find(k);
             if (found != score.inputs.end())
                 r.fail("input " + std::to_string(k) + " is already given on line " + std::to_string(found->second.line));
-            score.inputs[k] = Input{l.number, generator(r, score.rate, folder)};
+            score.inputs[k] = Input{l.number, generator(r, score, folder)};
         } else if (keyword == "control") {
             once(r, control_line, "control");
-            score.control = Input{l.number, generator(r, score.rate, folder)};
+            score.control = Input{l.number, generator(r, score, folder)};
         } else if (keyword == "channels") {
             if (!score.multichannel) r.fail("\"channels\" is for mcs.lanepick~ only; a lanepick~ box has one inlet per input");
             if (score.channels) r.fail("\"channels\" is already given on line " + std::to_string(score.channels_line));

@@ -67,6 +67,8 @@ struct Score {
     int control_channels = 1;        // channels of the control signal
     bool inplace = false;
     std::vector<Event> events;       // in file order
+    std::vector<std::string> files;  // the files the score reads, as found
+    std::vector<std::string> warnings; // "FILE:LINE: warning: ..." from reading
 };
 
 // Scores larger than this are refused: a score is typed, and a bound keeps
