@@ -21,6 +21,12 @@
 #ifdef LANEPICK_HAVE_CAIRO
 #include <cairo.h>
 #endif
+#ifdef LANEPICK_HAVE_SNDFILE
+#include <sndfile.h>
+#endif
+#ifdef LANEPICK_HAVE_SAMPLERATE
+#include <samplerate.h>
+#endif
 
 #include "tools/render/output.h"
 #include "tools/render/plot.h"
@@ -194,6 +200,38 @@ const SampleCase sample_cases[] = {
      "box lanepick~ 2 1\nrate 1000\nvector 3\nlength 7 samples\ninput 1 values 1 2 3\n"
      "input 2 steps 2 ms 5 6\ncontrol steps 3 samples 1 2\n",
      {1, 2, 3, 6, 6, 6, 6}},
+    // At 8 Hz a 1 Hz shape has eight samples a period, each an exact binary fraction.
+    {"ramp_rises_from_minus_to_plus_the_amplitude",
+     "box lanepick~ 1 1\nrate 8\nvector 2\nlength 10 samples\ninput 1 ramp 1\n",
+     {-1, -0.75, -0.5, -0.25, 0, 0.25, 0.5, 0.75, -1, -0.75}},
+    {"ramp_with_amplitude_and_phase", "box lanepick~ 1 1\nrate 8\nvector 2\nlength 4 samples\ninput 1 ramp 2 0.5 0.25\n",
+     {-0.25, 0, 0.25, -0.5}},
+    {"square_is_high_for_the_first_half_period",
+     "box lanepick~ 1 1\nrate 8\nvector 2\nlength 10 samples\ninput 1 square 1\n", {1, 1, 1, 1, -1, -1, -1, -1, 1, 1}},
+    {"square_scaled_and_offset_swings_between_1_and_5",
+     "box lanepick~ 1 1\nrate 8\nvector 2\nlength 8 samples\ninput 1 square 1 scale 2 offset 3\n", {5, 5, 5, 5, 1, 1, 1, 1}},
+    {"sine_scaled_and_offset", "box lanepick~ 1 1\nrate 4\nvector 2\nlength 4 samples\ninput 1 sine 1 offset 3 scale 2\n",
+     {3, 5, 3, 1}},
+    {"scale_alone_and_offset_alone_on_values",
+     "box lanepick~ 2 1\nvector 1\nlength 4 samples\ninput 1 values 1 2 scale -0.5\ninput 2 values 1 2 offset 0.25\n"
+     "at 2 samples int 2\n",
+     {-0.5, -1, 2.25, 2.25}},
+    {"lfo_square_drives_the_control_inlet_between_inputs_1_and_5",
+     "box lanepick~ 5 1\nrate 8\nvector 2\nlength 8 samples\ninput 1 const 10\ninput 5 const 50\n"
+     "control square 1 scale 2 offset 3\n",
+     {50, 50, 50, 50, 10, 10, 10, 10}},
+    {"every_repeats_from_its_start_to_its_end_inclusive",
+     "box lanepick~ 3 1\nrate 8\nvector 1\nlength 8 samples\ninput 1 const 1\ninput 2 const 2\ninput 3 const 3\n"
+     "every 2 samples from 1 samples to 5 samples next\n",
+     {1, 2, 2, 3, 3, 1, 1, 1}},
+    {"every_without_an_end_repeats_to_the_end_of_the_render",
+     "box lanepick~ 3 1\nrate 8\nvector 1\nlength 8 samples\ninput 1 const 1\ninput 2 const 2\ninput 3 const 3\n"
+     "every 0.25 s next\n",
+     {2, 2, 3, 3, 1, 1, 2, 2}},
+    {"every_line_keeps_its_place_in_the_file_among_at_lines",
+     "box lanepick~ 3 1\nrate 8\nvector 2\nlength 4 samples\ninput 1 const 1\ninput 2 const 2\ninput 3 const 3\n"
+     "at 0 s int 3\nevery 2 samples to 2 samples int 2\nat 2 samples int 1\n",
+     {2, 2, 1, 1}},
 };
 
 class HandWorkedSamples : public RenderCommand, public ::testing::WithParamInterface<SampleCase> {};
@@ -392,13 +430,13 @@ const ErrorCase error_cases[] = {
     {"no_box", "rate 48000\n", "s.score: expected a \"box\" line, such as \"box lanepick~ 2 1 @ramptime 10\""},
     {"second_box", "box lanepick~ 2\nbox lanepick~ 3\n", "s.score:2: \"box\" is already given on line 1"},
     {"unknown_statement", "box lanepick~ 2\nspeed 3\n",
-     "s.score:2: expected a statement (box, rate, vector, length, input, control, channels, control-channels, inplace "
-     "or at), found \"speed\""},
+     "s.score:2: expected a statement (box, rate, vector, length, input, control, channels, control-channels, inplace, "
+     "at or every), found \"speed\""},
     {"time_without_unit", "box lanepick~ 2\nat 5 int 2\n",
      "s.score:2: expected a unit (ms, s or samples) after the time, found \"int\""},
     {"negative_time", "box lanepick~ 2\nat -5 ms int 2\n", "s.score:2: expected time to be 0 or more"},
-    {"unknown_generator", "box lanepick~ 2\ninput 1 square 3\n",
-     "s.score:2: expected a generator (const, sine, noise, values, steps or file), found \"square\""},
+    {"unknown_generator", "box lanepick~ 2\ninput 1 triangle 3\n",
+     "s.score:2: expected a generator (const, sine, ramp, square, noise, values, steps or file), found \"triangle\""},
     {"generator_value_not_a_number", "box lanepick~ 2\ninput 1 const loud\n",
      "s.score:2: expected the value (a number), found \"loud\""},
     {"missing_input_file", "box lanepick~ 2\ninput 1 file missing.wav\n", "s.score:2: no such file: missing.wav"},
@@ -447,6 +485,20 @@ const ErrorCase error_cases[] = {
     {"vector_of_zero", "box lanepick~ 2\nvector 0\n", "s.score:2: expected the vector size in samples from 1 to 65536, found 0"},
     {"rate_not_whole", "rate 44100.5\nbox lanepick~ 2\n",
      "s.score:1: expected the sample rate in Hz (a whole number), found \"44100.5\""},
+    {"unknown_word_after_a_generator", "box lanepick~ 2\ninput 1 sine 440 loud\n",
+     "s.score:2: expected the amplitude (a number), found \"loud\""},
+    {"word_after_the_modifiers", "box lanepick~ 2\ninput 1 sine 440 scale 2 loud\n",
+     "s.score:2: expected the end of the line, or scale or offset, found \"loud\""},
+    {"scale_twice", "box lanepick~ 2\ninput 1 const 1 scale 2 scale 3\n", "s.score:2: \"scale\" is already given on this line"},
+    {"every_without_a_period_unit", "box lanepick~ 2\nevery 5 next\n",
+     "s.score:2: expected a unit (ms, s or samples) after the period, found \"next\""},
+    {"every_of_zero", "box lanepick~ 2\nevery 0 ms next\n", "s.score:2: expected a period of more than 0"},
+    {"every_ending_before_it_starts", "box lanepick~ 2\nevery 1 ms from 2 s to 1 s next\n",
+     "s.score:2: expected the time after to to be at or after the time after from"},
+    {"every_too_often", "box lanepick~ 2\nlength 100 s\nevery 1 samples next\n",
+     "s.score:3: expected at most 1000000 repeats on one line, found 4800000"},
+    {"every_with_a_message_the_box_lacks", "box lanepick~ 2\nevery 1 ms nonsense\n",
+     "s.score:2: lanepick~: no method for \"nonsense\""},
     {"dsp_neither_on_nor_off", "box lanepick~ 2\nat 0 s dsp maybe\n",
      "s.score:2: expected \"on\" or \"off\" after dsp, found \"maybe\""},
 };
@@ -488,7 +540,7 @@ const WarningCase warning_cases[] = {
     {"event_in_the_last_short_vector", "box lanepick~ 2 1\nlength 100 samples\nat 80 samples int 2\n", "",
      "s.score:3: warning: this comes at or after the end of the render (frame 100), so it changes no output"},
     {"input_file_at_another_rate", "box lanepick~ 1 1\nrate 48000\nlength 64 samples\ninput 1 file in.wav\n", "",
-     "s.score:4: warning: in.wav is at 44100 Hz and the score at 48000 Hz; its samples play one a frame"},
+     "s.score:4: warning: in.wav is at 44100 Hz and the score at 48000 Hz; it is converted to the score's rate"},
 };
 
 class Warnings : public RenderCommand, public ::testing::WithParamInterface<WarningCase> {};
@@ -640,6 +692,69 @@ TEST_P(StandingFiles, AreLeftAsTheyWere)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, StandingFiles, ::testing::ValuesIn(standing_cases), case_name<StandingCase>);
+
+// ---- Input files ------------------------------------------------------------------
+
+#ifdef LANEPICK_HAVE_SNDFILE
+
+void write_wav(const fs::path &path, int rate, int channels, const std::vector<float> &frames)
+{
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE *file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    sf_writef_float(file, frames.data(), static_cast<sf_count_t>(frames.size()) / channels);
+    sf_close(file);
+}
+
+TEST_F(RenderCommand, FileChannelPicksOneChannelOfAMultichannelFile)
+{
+    write_wav(work() / "st.wav", 48000, 2, {0.25f, -0.5f, 0.125f, -0.75f});
+    for (const char *form : {"st.wav channel 2", "st.wav 2"}) {
+        SCOPED_TRACE(form);
+        EXPECT_EQ(render_text(std::string("box lanepick~ 1 1\nlength 3 samples\ninput 1 file ") + form + "\n"),
+                  as_text({-0.5, -0.75, 0}));
+    }
+    EXPECT_EQ(render_text("box lanepick~ 1 1\nlength 2 samples\ninput 1 file st.wav scale 2\n"), as_text({0.5, 0.25}));
+}
+
+TEST_F(RenderCommand, FileAtAnotherRateIsRefusedWithNoResample)
+{
+    write_wav(work() / "in.wav", 44100, 1, {0.5f});
+    spit(work() / "s.score", "box lanepick~ 1 1\nlength 3 samples\ninput 1 file in.wav\n");
+    Result r = run("s.score -o s.txt --no-resample");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "s.score:3: in.wav is at 44100 Hz and the score at 48000 Hz; --no-resample refuses to convert it\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{"in.wav", "s.score"}));
+}
+
+#ifdef LANEPICK_HAVE_SAMPLERATE
+TEST_F(RenderCommand, ResampledInputIsWhatLibsamplerateMakesOfIt)
+{
+    std::vector<float> in(1000);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>(std::sin(0.05 * static_cast<double>(i * i % 977)));
+    write_wav(work() / "in.wav", 44100, 1, in);
+
+    const double ratio = 48000.0 / 44100.0;
+    std::vector<float> out(1200);
+    SRC_DATA data{};
+    data.data_in = in.data();
+    data.input_frames = static_cast<long>(in.size());
+    data.data_out = out.data();
+    data.output_frames = static_cast<long>(out.size());
+    data.src_ratio = ratio;
+    data.end_of_input = 1;
+    ASSERT_EQ(src_simple(&data, SRC_SINC_BEST_QUALITY, 1), 0);
+    std::vector<double> expected(1200, 0.0);
+    for (long i = 0; i < data.output_frames_gen; ++i) expected[static_cast<size_t>(i)] = out[static_cast<size_t>(i)];
+
+    EXPECT_EQ(render_text("box lanepick~ 1 1\nrate 48000\nlength 1200 samples\ninput 1 file in.wav\n"), as_text(expected));
+}
+#endif
+
+#endif
 
 // ---- Never writing over a file the score needs -------------------------------------
 

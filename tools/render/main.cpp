@@ -148,7 +148,7 @@ int run(int argc, char **argv)
                  "Without SCORE it plays a built-in demo into lanepick-demo.wav and lanepick-demo.png.",
                  "lanepick-render"};
     std::string score_path, out, format_name, plot, module;
-    bool force = false, lenient = false, quiet = false, messages = false;
+    bool force = false, lenient = false, quiet = false, messages = false, no_resample = false;
     // On Windows too, an argument starting with "/" is a path, not an option.
     app.allow_windows_style_options(false);
     app.add_option("SCORE", score_path, "the score to play (see docs/score-format.md)");
@@ -159,6 +159,7 @@ int run(int argc, char **argv)
     app.add_option("--module", module, "the module file (default: the one beside this program)");
     app.add_flag("--force", force, "replace a file at the default output name that lanepick-render did not write");
     app.add_flag("--lenient", lenient, "render what the host's console reports as it would, with warnings");
+    app.add_flag("--no-resample", no_resample, "refuse input files at another sample rate instead of converting them");
     app.add_flag("-q,--quiet", quiet, "leave out the event log on standard output");
     app.add_flag("--messages", messages, "list the messages the box takes, and stop");
     app.set_version_flag("--version", "lanepick-render " LANEPICK_VERSION);
@@ -207,7 +208,9 @@ int run(int argc, char **argv)
 
     Score score;
     try {
-        score = demo ? demo_score() : read_score(score_path);
+        ReadOptions reading;
+        reading.resample = !no_resample;
+        score = demo ? demo_score() : read_score(score_path, reading);
     } catch (const ScoreError &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -16,6 +16,9 @@
 #ifdef LANEPICK_HAVE_SNDFILE
 #include <sndfile.h>
 #endif
+#ifdef LANEPICK_HAVE_SAMPLERATE
+#include <samplerate.h>
+#endif
 
 namespace render {
 
@@ -164,6 +167,55 @@ private:
     double frequency, amplitude, phase, rate;
 };
 
+// The cycle of a periodic shape in [0, 1), as the sine folds it.
+inline double cycle(double frequency, double frame, double rate, double phase)
+{
+    double c = fraction(frequency * frame / rate + phase);
+    if (c < 0.0) c += 1.0;
+    return c >= 1.0 ? 0.0 : c; // a whole period, after rounding
+}
+
+class ShapeSignal final : public Signal {
+public:
+    ShapeSignal(Shape s, double f, double a, double p, double r) : shape(s), frequency(f), amplitude(a), phase(p), rate(r) {}
+    double at(int64_t frame) const override
+    {
+        const double c = cycle(frequency, static_cast<double>(frame), rate, phase);
+        if (c != c) return c;
+        if (shape == Shape::ramp) return amplitude * (2.0 * c - 1.0);
+        return amplitude * (c < 0.5 ? 1.0 : -1.0);
+    }
+
+private:
+    Shape shape;
+    double frequency, amplitude, phase, rate;
+};
+
+class Scaled final : public Signal {
+public:
+    Scaled(std::shared_ptr<const Signal> s, std::optional<double> sc, std::optional<double> off)
+        : signal(std::move(s)), scale(sc), offset(off)
+    {
+    }
+    double at(int64_t frame) const override { return apply(signal->at(frame)); }
+    void fill(double *out, int64_t frame, int count) const override
+    {
+        signal->fill(out, frame, count);
+        for (int i = 0; i < count; ++i) out[i] = apply(out[i]);
+    }
+    bool cheap() const override { return signal->cheap(); }
+
+private:
+    double apply(double v) const
+    {
+        if (scale) v = v * *scale;
+        if (offset) v = v + *offset;
+        return v;
+    }
+    std::shared_ptr<const Signal> signal;
+    std::optional<double> scale, offset;
+};
+
 // splitmix64: a well-mixed 64-bit hash, so that noise at any frame is
 // computed directly from the seed and the frame.
 inline uint64_t mix(uint64_t z)
@@ -274,6 +326,17 @@ std::shared_ptr<const Signal> sine_signal(double frequency, double amplitude, do
     return std::make_shared<Sine>(frequency, amplitude, phase, rate);
 }
 
+std::shared_ptr<const Signal> shape_signal(Shape shape, double frequency, double amplitude, double phase, double rate)
+{
+    return std::make_shared<ShapeSignal>(shape, frequency, amplitude, phase, rate);
+}
+
+std::shared_ptr<const Signal> scaled_signal(std::shared_ptr<const Signal> signal, std::optional<double> scale,
+                                            std::optional<double> offset)
+{
+    return std::make_shared<Scaled>(std::move(signal), scale, offset);
+}
+
 std::shared_ptr<const Signal> noise_signal(double amplitude, uint64_t seed)
 {
     return std::make_shared<Noise>(amplitude, seed);
@@ -349,6 +412,39 @@ std::vector<double> read_channel(const std::string &path, int channel, double *r
     return samples;
 #else
     throw std::runtime_error("cannot read " + path + ": this build reads only .txt and .f64 files (no libsndfile)");
+#endif
+}
+
+bool can_resample()
+{
+#ifdef LANEPICK_HAVE_SAMPLERATE
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::vector<double> resample(const std::vector<double> &samples, double from, double to)
+{
+#ifdef LANEPICK_HAVE_SAMPLERATE
+    std::vector<float> in(samples.begin(), samples.end());
+    const double ratio = to / from;
+    std::vector<float> out(static_cast<size_t>(std::ceil(static_cast<double>(in.size()) * ratio)) + 1);
+    SRC_DATA data{};
+    data.data_in = in.data();
+    data.input_frames = static_cast<long>(in.size());
+    data.data_out = out.data();
+    data.output_frames = static_cast<long>(out.size());
+    data.src_ratio = ratio;
+    data.end_of_input = 1;
+    if (int error = src_simple(&data, SRC_SINC_BEST_QUALITY, 1); error != 0)
+        throw std::runtime_error(std::string("cannot convert the sample rate: ") + src_strerror(error));
+    return std::vector<double>(out.begin(), out.begin() + data.output_frames_gen);
+#else
+    (void)samples;
+    (void)from;
+    (void)to;
+    throw std::runtime_error("this build cannot convert sample rates (it was built without libsamplerate)");
 #endif
 }
 
