@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 #include <cmath>
@@ -963,11 +964,105 @@ TEST_F(RenderCommand, PlotGainLanesShowTheFade)
 
 TEST_F(RenderCommand, PlotDrawsAtMostSixteenGainLanes)
 {
-    spit(work() / "s.score", "box lanepick~ 20 20\nlength 0.1 s\n");
+    spit(work() / "s.score", "box lanepick~ 20 20\nlength 0.1 s\nevery 2 ms next\n");
     ASSERT_EQ(run("s.score -o s.txt --plot s.png").status, 0);
     Picture p(work() / "s.png");
     ASSERT_TRUE(p.ok());
     EXPECT_EQ(p.height(), Layout::height(render::max_gain_lanes));
+}
+
+struct PlotCase {
+    const char *name;
+    const char *score;
+    const char *args; // after "s.score -o s.txt --plot s.png"
+    int lanes;        // besides the waveform
+};
+
+const PlotCase plot_cases[] = {
+    {"inputs_that_never_carry_gain_are_left_out",
+     "box lanepick~ 8 1\nlength 0.1 s\nat 0.05 s int 3\n", "", 2},
+    {"no_input_carries_gain", "box lanepick~ 8\nlength 0.1 s\n", "", 0},
+    {"named_inputs", "box lanepick~ 40 1\nlength 0.1 s\n", "--plot-inputs 17-32", 16},
+    {"named_inputs_and_ranges", "box lanepick~ 40 1\nlength 0.1 s\n", "--plot-inputs 1,3,5-8", 6},
+    {"control_signal_gets_a_lane", "box lanepick~ 4 1\nlength 0.1 s\ncontrol steps 20 ms 1 2 0 4\n", "", 4},
+    {"window_leaves_out_gains_outside_it", "box lanepick~ 2 1 @ramptime 10\nlength 1 s\nat 0.5 s int 2\n",
+     "--plot-window 0.6s-1s", 1},
+    {"window_in_milliseconds_to_the_end", "box lanepick~ 2 1 @ramptime 10\nlength 1 s\nat 0.5 s int 2\n",
+     "--plot-window 100ms-", 2},
+};
+
+class PlotLanes : public RenderCommand, public ::testing::WithParamInterface<PlotCase> {};
+
+TEST_P(PlotLanes, AreTheOnesThatTellTheStory)
+{
+    spit(work() / "s.score", GetParam().score);
+    Result r = run(std::string("s.score -o s.txt --plot s.png ") + GetParam().args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture p(work() / "s.png");
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.height(), Layout::height(GetParam().lanes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, PlotLanes, ::testing::ValuesIn(plot_cases), case_name<PlotCase>);
+
+struct PlotErrorCase {
+    const char *name;
+    const char *args;
+    const char *message;
+};
+
+const PlotErrorCase plot_error_cases[] = {
+    {"window_without_a_dash", "--plot s.png --plot-window 10s", "lanepick-render: --plot-window: expected START-END, such as "
+                                                                "10s-20s or 500ms-2s, found \"10s\""},
+    {"window_backwards", "--plot s.png --plot-window 2s-1s", "lanepick-render: --plot-window: the end of \"2s-1s\" is not after its start"},
+    {"window_past_the_end", "--plot s.png --plot-window 5s-6s",
+     "lanepick-render: --plot-window: \"5s-6s\" starts at or after the end of the render"},
+    {"input_past_the_box", "--plot s.png --plot-inputs 2-3", "lanepick-render: --plot-inputs: input 3 is past the box's 2 input(s)"},
+    {"inputs_not_numbers", "--plot s.png --plot-inputs a-b",
+     "lanepick-render: --plot-inputs: expected input numbers and ranges such as 17-32 or 1,3,5-8, found \"a-b\""},
+    {"inputs_without_a_plot", "--plot-inputs 1", "lanepick-render: --plot-inputs needs --plot"},
+};
+
+class PlotErrors : public RenderCommand, public ::testing::WithParamInterface<PlotErrorCase> {};
+
+TEST_P(PlotErrors, SayWhatIsWrongAndWriteNothing)
+{
+    spit(work() / "s.score", "box lanepick~ 2 1\nlength 1 s\n");
+    Result r = run(std::string("s.score -o s.txt ") + GetParam().args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string(GetParam().message) + "\n");
+    EXPECT_EQ(files(), std::vector<std::string>{"s.score"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, PlotErrors, ::testing::ValuesIn(plot_error_cases), case_name<PlotErrorCase>);
+
+TEST_F(RenderCommand, PlotMarksEventsAndFullScale)
+{
+    // A quiet output, so that the full-scale lines stand clear of it.
+    spit(work() / "s.score", "box lanepick~ 2 1\nrate 8000\nlength 1 s\ninput 1 const 0.1\nat 0.5 s int 2\n");
+    ASSERT_EQ(run("s.score -o s.txt --plot s.png").status, 0);
+    Picture p(work() / "s.png");
+    ASSERT_TRUE(p.ok());
+    auto rgb = [&](int x, int y) {
+        const unsigned char *row = cairo_image_surface_get_data(p.surface) + y * cairo_image_surface_get_stride(p.surface);
+        uint32_t pixel;
+        std::memcpy(&pixel, row + 4 * x, 4);
+        return std::array<int, 3>{static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
+                                  static_cast<int>(pixel & 0xff)};
+    };
+    // Full scale, at the lane's edges for a peak below 1, is drawn red in dashes.
+    int red = 0;
+    for (int x = Layout::left; x < Layout::left + Layout::plot_width; ++x) {
+        auto c = rgb(x, Layout::lane_top(0) + 1);
+        red += c[0] > 180 && c[1] < 120 && c[2] < 120 ? 1 : 0;
+    }
+    EXPECT_GT(red, Layout::plot_width / 4);
+    // The event at 0.5 s, applied before the vector at frame 4032, is marked
+    // through the lanes; a moment without one is not.
+    const int mark = Layout::left + static_cast<int>(4032.0 / 8000.0 * (Layout::plot_width - 1));
+    const int none = Layout::left + static_cast<int>(0.25 * (Layout::plot_width - 1));
+    auto at_mark = rgb(mark, Layout::lane_top(0) + 50), elsewhere = rgb(none, Layout::lane_top(0) + 50);
+    EXPECT_LT(at_mark[1], elsewhere[1] - 40);
 }
 
 #endif

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,58 @@ int fail(const std::string &message)
     return 1;
 }
 
+// A time of --plot-window in frames: seconds, with "s", "ms" or no unit.
+std::optional<double> window_time(std::string text, double rate)
+{
+    double scale = rate;
+    if (text.ends_with("ms")) {
+        scale = rate / 1000.0;
+        text.resize(text.size() - 2);
+    } else if (text.ends_with("s")) {
+        text.resize(text.size() - 1);
+    }
+    std::optional<double> v = parse_number(text);
+    if (!v || !std::isfinite(*v) || *v < 0.0) return std::nullopt;
+    return std::round(*v * scale);
+}
+
+std::string time_window(const std::string &text, double rate, int64_t length, std::pair<int64_t, int64_t> *window)
+{
+    const size_t dash = text.find('-');
+    const std::string expected = "expected START-END, such as 10s-20s or 500ms-2s, found \"" + text + "\"";
+    if (dash == std::string::npos) return expected;
+    std::optional<double> from = window_time(text.substr(0, dash), rate);
+    std::optional<double> to = dash + 1 == text.size() ? std::optional<double>(static_cast<double>(length))
+                                                        : window_time(text.substr(dash + 1), rate);
+    if (!from || !to) return expected;
+    if (!(*to > *from)) return "the end of \"" + text + "\" is not after its start";
+    if (*from >= static_cast<double>(length)) return "\"" + text + "\" starts at or after the end of the render";
+    *window = {static_cast<int64_t>(*from), std::min(length, static_cast<int64_t>(*to))};
+    return "";
+}
+
+// Input numbers of --plot-inputs: numbers and ranges separated by commas.
+std::string input_list(const std::string &text, int inputs, std::vector<int> *list)
+{
+    std::string item;
+    std::istringstream in(text);
+    while (std::getline(in, item, ',')) {
+        const size_t dash = item.find('-', 1);
+        std::optional<double> low = parse_number(item.substr(0, dash));
+        std::optional<double> high = dash == std::string::npos ? low : parse_number(item.substr(dash + 1));
+        if (!low || !high || *low != std::floor(*low) || *high != std::floor(*high) || *low < 1 || *high < *low)
+            return "expected input numbers and ranges such as 17-32 or 1,3,5-8, found \"" + item + "\"";
+        if (*high > inputs)
+            return "input " + std::to_string(static_cast<int64_t>(*high)) + " is past the box's " + std::to_string(inputs) +
+                   " input(s)";
+        for (int k = static_cast<int>(*low); k <= static_cast<int>(*high); ++k) list->push_back(k);
+        if (list->size() > static_cast<size_t>(max_named_lanes))
+            return "at most " + std::to_string(max_named_lanes) + " inputs are drawn";
+    }
+    if (list->empty()) return "expected at least one input";
+    return "";
+}
+
 // Whether two paths name the same file, however they are written.
 bool same_file(const std::string &a, const std::string &b)
 {
@@ -148,6 +201,7 @@ int run(int argc, char **argv)
                  "Without SCORE it plays a built-in demo into lanepick-demo.wav and lanepick-demo.png.",
                  "lanepick-render"};
     std::string score_path, out, format_name, plot, module;
+    std::string plot_inputs, plot_window;
     bool force = false, lenient = false, quiet = false, messages = false, no_resample = false;
     // On Windows too, an argument starting with "/" is a path, not an option.
     app.allow_windows_style_options(false);
@@ -156,6 +210,9 @@ int run(int argc, char **argv)
     app.add_option("--format", format_name, "sample format of a .wav output (default f32)")
         ->check(CLI::IsMember({"f64", "f32", "s24", "s16"}));
     app.add_option("--plot", plot, "draw the output and every input's gain into this PNG");
+    app.add_option("--plot-inputs", plot_inputs,
+                   "the inputs whose gain the plot draws, such as 17-32 or 1,3,5-8 (default: those that ever carry gain)");
+    app.add_option("--plot-window", plot_window, "the stretch of time the plot draws, such as 10s-20s or 500ms-2s");
     app.add_option("--module", module, "the module file (default: the one beside this program)");
     app.add_flag("--force", force, "replace a file at the default output name that lanepick-render did not write");
     app.add_flag("--lenient", lenient, "render what the host's console reports as it would, with warnings");
@@ -196,6 +253,8 @@ int run(int argc, char **argv)
     if (kind == ".wav" && !can_write_wav())
         return fail("this build writes no .wav (it was built without libsndfile); use .txt or .f64");
     if (!plot.empty() && !can_plot()) return fail("this build draws no plots (it was built without cairo)");
+    if ((!plot_inputs.empty() || !plot_window.empty()) && plot.empty())
+        return fail(std::string(plot_inputs.empty() ? "--plot-window" : "--plot-inputs") + " needs --plot");
 
     for (const auto &[path, what] : {std::pair{out, "the output " + out}, std::pair{plot, "the plot " + plot}}) {
         if (path.empty()) continue;
@@ -216,6 +275,11 @@ int run(int argc, char **argv)
         return 1;
     }
     if (kind == ".wav" && score.rate > 2147483647.0) return fail("a .wav output needs a sample rate below 2^31 Hz");
+    std::pair<int64_t, int64_t> window{0, score.length};
+    if (!plot_window.empty()) {
+        std::string problem = time_window(plot_window, score.rate, score.length, &window);
+        if (!problem.empty()) return fail("--plot-window: " + problem);
+    }
 
     // Never write over what the score reads.
     std::vector<std::string> read = score.files;
@@ -243,7 +307,7 @@ int run(int argc, char **argv)
     bool clips = false;
     try {
         std::unique_ptr<SampleWriter> writer = open_samples(outputs.add(out), kind, score.rate, format_of(format_name));
-        ColumnGatherer waveform(score.length);
+        ColumnGatherer waveform(window.first, window.second), control(window.first, window.second);
         RenderOptions options;
         options.log = quiet ? nullptr : stdout;
         options.lenient = lenient;
@@ -256,6 +320,8 @@ int run(int argc, char **argv)
             writer->write(samples, static_cast<size_t>(count));
             if (!plot.empty()) waveform.add(samples, static_cast<size_t>(count));
         };
+        if (!plot.empty() && score.control.signal)
+            options.control_sink = [&](const double *samples, int count) { control.add(samples, static_cast<size_t>(count)); };
         Rendering main = render_score(score, options);
         std::fflush(stdout);
         writer->close();
@@ -267,21 +333,67 @@ int run(int argc, char **argv)
             picture.title = demo ? "lanepick-render demo" : std::filesystem::path(score_path).filename().string();
             picture.title += ": " + score.box_text;
             picture.rate = score.rate;
-            picture.length = score.length;
-            picture.inputs = main.inputs;
+            picture.from = window.first;
+            picture.to = window.second;
             picture.output = waveform.columns();
             picture.peak = waveform.peak();
-            // The mix is linear in the inputs: with input k alone at 1.0,
-            // the output is input k's gain.
-            for (int k = 1; k <= std::min(main.inputs, max_gain_lanes); ++k) {
-                ColumnGatherer gain(score.length);
+            for (const Event &e : score.events)
+                picture.marks.push_back(std::min((e.frame + score.vector - 1) / score.vector * score.vector, score.length));
+            if (score.control.signal && control.any()) {
+                picture.control = true;
+                picture.control_columns = control.columns();
+                picture.control_low = control.low();
+                picture.control_high = control.high();
+            }
+            // The mix is linear in the inputs and no gain is negative: with
+            // the inputs of a set at 1.0 and the others at 0.0, the output is
+            // the sum of their gains, above 0 wherever one of them carries gain.
+            int renders = 0;
+            auto measure = [&](int low, int high, ColumnGatherer &gain) {
                 RenderOptions solo;
-                solo.solo = k;
+                solo.solo.assign(static_cast<size_t>(main.inputs) + 1, false);
+                for (int k = low; k <= high; ++k) solo.solo[static_cast<size_t>(k)] = true;
                 solo.lenient = lenient;
-                solo.progress = progress.reporter("measuring the gain of input " + std::to_string(k));
+                solo.progress = progress.reporter("measuring gains (render " + std::to_string(++renders) + ")");
                 solo.sink = [&](const double *samples, int count) { gain.add(samples, static_cast<size_t>(count)); };
                 render_score(score, solo);
-                picture.gains.push_back(gain.columns());
+                return gain.peak() > 0.0;
+            };
+            if (!plot_inputs.empty()) {
+                std::vector<int> named;
+                std::string problem = input_list(plot_inputs, main.inputs, &named);
+                if (!problem.empty()) throw std::runtime_error("--plot-inputs: " + problem);
+                for (int k : named) {
+                    ColumnGatherer gain(window.first, window.second);
+                    measure(k, k, gain);
+                    picture.gains.push_back({k, gain.columns()});
+                }
+            } else {
+                // Halves of the inputs, searched in input order, down to the
+                // single inputs that carry gain.
+                bool more = false;
+                std::function<void(int, int)> search = [&](int low, int high) {
+                    if (static_cast<int>(picture.gains.size()) >= max_gain_lanes) {
+                        ColumnGatherer rest(window.first, window.second);
+                        more = more || measure(low, high, rest);
+                        return;
+                    }
+                    ColumnGatherer gain(window.first, window.second);
+                    if (!measure(low, high, gain)) return;
+                    if (low == high) {
+                        picture.gains.push_back({low, gain.columns()});
+                        return;
+                    }
+                    const int middle = low + (high - low) / 2;
+                    search(low, middle);
+                    if (!more) search(middle + 1, high);
+                };
+                if (main.inputs > 0) search(1, main.inputs);
+                if (more)
+                    picture.note = "more inputs carry gain than the " + std::to_string(max_gain_lanes) +
+                                   " drawn; name the ones to draw with --plot-inputs";
+                else if (picture.gains.empty())
+                    picture.note = "no input carries gain in the window drawn";
             }
             progress.clear();
             write_plot(outputs.add(plot), picture);

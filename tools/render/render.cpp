@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <memory>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <numeric>
@@ -57,6 +58,7 @@ public:
         Rendering result;
         result.inputs = score_.multichannel ? most_channels() : inputs_;
         std::vector<double> silence(static_cast<size_t>(score_.vector), 0.0);
+        std::vector<double> undriven(static_cast<size_t>(score_.vector), std::numeric_limits<double>::quiet_NaN());
         log_notifications(0);
 
         standin::DspChain chain;
@@ -89,7 +91,7 @@ public:
             if (s != nullptr && !s->cheap()) signals.push_back(s);
         };
         ahead(score_.control.signal.get());
-        if (options_.solo == 0)
+        if (options_.solo.empty())
             for (const auto &[k, input] : score_.inputs) ahead(input.signal.get());
         blocks_ = std::make_unique<SignalBlocks>(signals, score_.vector, score_.length);
 
@@ -98,8 +100,10 @@ public:
             while (next < order.size() && at(order[next]) <= start) apply(score_.events[order[next++]], start);
             int frames = static_cast<int>(std::min<int64_t>(score_.vector, score_.length - start));
             const double *out = silence.data();
+            if (options_.control_sink && !(dsp_on_ && control_on_)) options_.control_sink(undriven.data(), frames);
             if (dsp_on_) {
                 feed(start, frames);
+                if (options_.control_sink && control_on_) options_.control_sink(chain.input(box, 0), frames);
                 chain.tick(frames);
                 out = chain.output(box);
             }
@@ -324,8 +328,9 @@ private:
             } else if (index >= control_vectors) {
                 int k = index - control_vectors + 1;
                 bool present = !score_.multichannel || k <= channels_;
-                if (options_.solo > 0) {
-                    std::fill(v, v + frames, present && k == options_.solo ? 1.0 : 0.0);
+                if (!options_.solo.empty()) {
+                    const bool on = present && static_cast<size_t>(k) < options_.solo.size() && options_.solo[static_cast<size_t>(k)];
+                    std::fill(v, v + frames, on ? 1.0 : 0.0);
                     continue;
                 }
                 auto found = score_.inputs.find(k);

@@ -14,9 +14,13 @@ namespace render {
 constexpr int max_inputs = 1024;
 
 struct RenderOptions {
-    // 0: the score's inputs. k > 0: input k alone at 1.0 and every other
-    // input at 0.0, so that the output is input k's gain at every frame.
-    int solo = 0;
+    // Empty: the score's inputs. Otherwise the inputs k with solo[k] set
+    // are 1.0 and every other input 0.0, so that the output is the sum of
+    // their gains at every frame (for one input, its gain).
+    std::vector<bool> solo;
+    // Told the control signal as the box gets it, vector by vector in frame
+    // order; NaN while nothing drives the control inlet or DSP is off.
+    std::function<void(const double *samples, int count)> control_sink;
     // Where the log of what the host saw goes, one line an event; null for none.
     std::FILE *log = nullptr;
     // Told of the frames done so far, now and then.
