@@ -813,6 +813,16 @@ TEST_F(RenderCommand, VersionIsPrintedWithStatusZero)
     EXPECT_EQ(r.out, "lanepick-render " LANEPICK_VERSION "\n");
 }
 
+TEST_F(RenderCommand, MessagesListEveryMessageAndAttributeTheBoxRegistered)
+{
+    Result r = run("--messages");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char *line : {"  int INT ", "  float FLOAT ", "  bang ", "  next ", "  set ARGS... ", "  ramptime VALUE ",
+                             "  ramp VALUE ", "  stepmode VALUE ", "  setdictionary ", "  getconnections ", "  assist ",
+                             "  refpagename ", "  dsp64 ", "  inputchanged "})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+}
+
 TEST_F(RenderCommand, QuietLeavesOutTheEventLogOnly)
 {
     spit(work() / "s.score", "box lanepick~ 2 1\nlength 64 samples\nat 0 s int 2\n");
