@@ -823,6 +823,23 @@ TEST_F(RenderCommand, MessagesListEveryMessageAndAttributeTheBoxRegistered)
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
 }
 
+// A render of more than a second, with standard error on a terminal (made
+// by script(1)) and without.
+TEST_F(RenderCommand, ProgressLineShowsOnATerminalOnly)
+{
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script command";
+    std::string score = "box lanepick~ 512 1\nlength 30 s\n";
+    for (int k = 1; k <= 512; ++k) score += "input " + std::to_string(k) + " sine " + std::to_string(100 + k) + "\n";
+    spit(work() / "long.score", score);
+    const std::string command = "cd '" + work().string() + "' && script -qec \"'" LANEPICK_RENDER_COMMAND
+                                "' long.score -o long.f64 -q\" /dev/null > '" + (root_ / "terminal").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_NE(slurp(root_ / "terminal").find("rendering: "), std::string::npos);
+    Result plain = run("long.score -o long.f64 -q");
+    ASSERT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err.find("rendering: "), std::string::npos);
+}
+
 TEST_F(RenderCommand, QuietLeavesOutTheEventLogOnly)
 {
     spit(work() / "s.score", "box lanepick~ 2 1\nlength 64 samples\nat 0 s int 2\n");
