@@ -441,7 +441,7 @@ Score parse_score(const std::string &text, const std::string &file, const ReadOp
                 repeat.to = r.time("time after to", score.rate);
                 if (*repeat.to < repeat.from) r.fail("expected the time after to to be at or after the time after from");
             }
-            frames_of(r, repeat.to.value_or(repeat.from));
+            frames_of(r, repeat.to.value_or(repeat.from)); // refuses times past the limit of every time
             repeat.event = action(r, box_class);
             repeats.push_back(std::move(repeat));
         } else {
