@@ -93,9 +93,19 @@ struct Folded {
     double special[sine_block];  // NaN (the argument is the value) or a whole period (0)
 };
 
+// Where the system picks a function's variant when the program loads, the
+// block loop also comes in a version for wider vector registers: the same
+// operations on more samples at once, without fused multiply-adds, so the
+// same bits.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define LANEPICK_WIDE_VARIANTS __attribute__((target_clones("avx2", "default")))
+#else
+#define LANEPICK_WIDE_VARIANTS
+#endif
+
 // amplitude * sin(2 pi (frequency * frame / rate + phase)) for count (at
 // most sine_block) frames from first.
-void sine_block_fill(double *out, double first, int count, double frequency, double amplitude, double phase,
+LANEPICK_WIDE_VARIANTS void sine_block_fill(double *out, double first, int count, double frequency, double amplitude, double phase,
                      double rate)
 {
     Folded f;
