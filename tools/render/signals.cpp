@@ -96,8 +96,9 @@ struct Folded {
 // Where the system picks a function's variant when the program loads, the
 // block loop also comes in a version for wider vector registers: the same
 // operations on more samples at once, without fused multiply-adds, so the
-// same bits.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+// same bits. Not under ThreadSanitizer, whose run-time is not yet set up when
+// the loader picks.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
 #define LANEPICK_WIDE_VARIANTS __attribute__((target_clones("avx2", "default")))
 #else
 #define LANEPICK_WIDE_VARIANTS
