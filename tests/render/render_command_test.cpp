@@ -540,6 +540,8 @@ const WarningCase warning_cases[] = {
      "s.score:3: warning: this comes at or after the end of the render (frame 64), so it changes no output"},
     {"event_in_the_last_short_vector", "box lanepick~ 2 1\nlength 100 samples\nat 80 samples int 2\n", "",
      "s.score:3: warning: this comes at or after the end of the render (frame 100), so it changes no output"},
+    {"repeats_after_the_end_once_a_line", "box lanepick~ 2 1\nlength 64 samples\nevery 1 s from 1 s to 9 s next\n", "",
+     "s.score:3: warning: this comes at or after the end of the render (frame 64), so it changes no output"},
     {"input_file_at_another_rate", "box lanepick~ 1 1\nrate 48000\nlength 64 samples\ninput 1 file in.wav\n", "",
      "s.score:4: warning: in.wav is at 44100 Hz and the score at 48000 Hz; it is converted to the score's rate"},
 };
@@ -559,6 +561,7 @@ TEST_P(Warnings, AreSaidWithTheirLineAndTheRenderIsWritten)
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string first = r.err.substr(0, r.err.find('\n'));
     EXPECT_EQ(first, replace_all(GetParam().warning, "WORK", work().string()));
+    EXPECT_EQ(r.err.find(" warning: "), r.err.rfind(" warning: ")) << "one warning, said once:\n" << r.err;
     EXPECT_TRUE(fs::exists(work() / "s.txt"));
 }
 

@@ -159,6 +159,7 @@ private:
         check_creation_arguments();
         for (const std::string &problem : standin::creation_problems(score_.box_text)) console(score_.box_line, problem);
         const int64_t end = score_.length;
+        int late_line = 0; // the repeats of an "every" line are warned of once
         for (const Event &e : score_.events) {
             if (e.action == Action::message && host_call(e.name))
                 throw ScoreError(score_.file, e.line, "\"" + e.name + "\" is a call the host makes itself, not a message");
@@ -170,9 +171,11 @@ private:
             if (problem.empty() && e.action == Action::message && e.name == "set") problem = set_problem(e.text);
             if (!problem.empty()) console(e.line, problem);
             const bool query = e.action == Action::getconnections || e.action == Action::assist || e.action == Action::refpagename;
-            if (!query && border(e) >= end)
+            if (!query && border(e) >= end && e.line != late_line) {
+                late_line = e.line;
                 warn(e.line, "this comes at or after the end of the render (frame " + std::to_string(end) +
                                  "), so it changes no output");
+            }
         }
     }
 
