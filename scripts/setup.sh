@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang-format
   libgtest-dev libbenchmark-dev
-  libsndfile1-dev libcairo2-dev libcli11-dev nlohmann-json3-dev
+  libsndfile1-dev libcairo2-dev libsamplerate0-dev libcli11-dev nlohmann-json3-dev
   puredata-core puredata-dev
 )
 

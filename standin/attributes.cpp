@@ -1,5 +1,6 @@
 // Attributes: objects describing a field of the instance record, their own
 // attributes, and the settings among creation arguments.
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
 
@@ -7,14 +8,6 @@
 #include "standin/standin.h"
 
 namespace {
-
-standin::AttributeObject *find_attribute(const quor_class *c, quor_symbol *name)
-{
-    if (c == nullptr) return nullptr;
-    for (standin::AttributeObject *a : c->attributes)
-        if (a->name == name) return a;
-    return nullptr;
-}
 
 void set_own_attribute(standin::AttributeObject *a, const char *meta_name, quor_symbol *type,
                        std::vector<quor_atom> value)
@@ -42,6 +35,60 @@ using attribute_getter = quor_error (*)(void *x, void *attribute, quor_int *coun
 }  // namespace
 
 namespace standin {
+
+AttributeObject *find_attribute(const quor_class *c, quor_symbol *name)
+{
+    if (c == nullptr) return nullptr;
+    for (AttributeObject *a : c->attributes)
+        if (a->name == name) return a;
+    return nullptr;
+}
+
+namespace {
+
+std::string quoted(const quor_atom &a)
+{
+    if (a.type == QUOR_ATOM_SYMBOL) return "the symbol \"" + atoms_text({a}) + "\"";
+    return atoms_text({a});
+}
+
+} // namespace
+
+// Every attribute type the host knows holds one value.
+std::string attribute_value_problem(const quor_class *c, const AttributeObject *a, const std::vector<quor_atom> &value)
+{
+    const std::string where = c->name + ": " + a->name->name + ": ";
+    const std::string type = a->type->name;
+    const bool number = type == "float64" || type == "float32";
+    const bool whole = type == "long" || type == "char";
+    const std::string wanted = number ? "a number" : whole ? "a whole number" : type == "symbol" ? "a symbol" : "a value";
+    if (value.empty()) return where + "missing value (" + wanted + ")";
+    if (value.size() > 1) return where + "extra value " + quoted(value[1]) + " after " + quoted(value[0]);
+    const quor_atom &v = value[0];
+    if ((number || whole) && v.type != QUOR_ATOM_INT && v.type != QUOR_ATOM_FLOAT)
+        return where + "expected " + wanted + ", found " + quoted(v);
+    if (type == "symbol" && v.type != QUOR_ATOM_SYMBOL) return where + "expected a symbol, found " + quoted(v);
+    if (whole && v.type == QUOR_ATOM_FLOAT) {
+        if (!(v.w.f == std::trunc(v.w.f))) return where + "expected a whole number, found " + quoted(v);
+        if (!(v.w.f >= -9223372036854775808.0 && v.w.f < 9223372036854775808.0))
+            return where + quoted(v) + " does not fit a " + type;
+    }
+    if (type == "char") {
+        const double n = atom_getfloat(&v);
+        if (n < -128.0 || n > 127.0) return where + quoted(v) + " does not fit a char (-128 to 127)";
+    }
+    return "";
+}
+
+void attribute_set_checked(void *x, AttributeObject *a, const std::vector<quor_atom> &value)
+{
+    if (a->setter != nullptr) {
+        std::vector<quor_atom> copy = value;
+        reinterpret_cast<attribute_setter>(a->setter)(x, a, static_cast<quor_int>(copy.size()), copy.data());
+    } else {
+        attribute_write(a, x, value);
+    }
+}
 
 // Attribute fields may be read by a perform routine while the host writes
 // them, so the host stores and loads each field whole.
@@ -82,14 +129,12 @@ void attribute_write(const AttributeObject *a, void *x, const std::vector<quor_a
 bool attr_set(void *x, std::string_view name, const std::vector<quor_atom> &value)
 {
     if (x == nullptr) return false;
-    AttributeObject *a = find_attribute(static_cast<quor_object *>(x)->cls, gensym(std::string(name).c_str()));
+    const quor_class *c = static_cast<quor_object *>(x)->cls;
+    AttributeObject *a = find_attribute(c, gensym(std::string(name).c_str()));
     if (a == nullptr) return false;
-    if (a->setter != nullptr) {
-        std::vector<quor_atom> copy = value;
-        reinterpret_cast<attribute_setter>(a->setter)(x, a, static_cast<quor_int>(copy.size()), copy.data());
-    } else {
-        attribute_write(a, x, value);
-    }
+    std::string problem = attribute_value_problem(c, a, value);
+    if (!problem.empty()) console_report(x, std::move(problem));
+    attribute_set_checked(x, a, value);
     return true;
 }
 
@@ -134,14 +179,14 @@ extern "C" quor_error class_addattr(quor_class *c, void *attribute)
 
 extern "C" void *class_attr_get(quor_class *c, quor_symbol *name)
 {
-    return find_attribute(c, name);
+    return standin::find_attribute(c, name);
 }
 
 extern "C" quor_error class_attr_addattr_format(quor_class *c, const char *attr_name, const char *meta_name,
                                                 quor_symbol *type, quor_int flags, const char *format, ...)
 {
     (void)flags;
-    standin::AttributeObject *a = find_attribute(c, gensym(attr_name));
+    standin::AttributeObject *a = standin::find_attribute(c, gensym(attr_name));
     if (a == nullptr || meta_name == nullptr || format == nullptr) return QUOR_ERR_INVALID_PTR;
     std::vector<quor_atom> value;
     va_list args;
@@ -163,7 +208,7 @@ extern "C" quor_error class_attr_addattr_parse(quor_class *c, const char *attr_n
                                                quor_symbol *type, quor_int flags, const char *text)
 {
     (void)flags;
-    standin::AttributeObject *a = find_attribute(c, gensym(attr_name));
+    standin::AttributeObject *a = standin::find_attribute(c, gensym(attr_name));
     if (a == nullptr || meta_name == nullptr) return QUOR_ERR_INVALID_PTR;
     set_own_attribute(a, meta_name, type, standin::coerce_atoms(standin::parse_atoms(text ? text : ""), type));
     return QUOR_ERR_NONE;
@@ -184,8 +229,15 @@ extern "C" void attr_args_process(void *x, quor_int count, const quor_atom *atom
         quor_int end = i + 1;
         while (end < count && !is_setting(atoms[end])) ++end;
         std::vector<quor_atom> value(atoms + i + 1, atoms + end);
-        standin::AttributeObject *a = find_attribute(static_cast<quor_object *>(x)->cls, name);
-        if (a != nullptr) standin::attr_set(x, name->name, standin::coerce_atoms(value, a->type));
+        const quor_class *c = static_cast<quor_object *>(x)->cls;
+        standin::AttributeObject *a = standin::find_attribute(c, name);
+        if (a == nullptr) {
+            standin::console_report(x, c->name + ": no attribute \"" + name->name + "\"");
+        } else {
+            std::string problem = standin::attribute_value_problem(c, a, value);
+            if (!problem.empty()) standin::console_report(x, std::move(problem));
+            standin::attribute_set_checked(x, a, standin::coerce_atoms(value, a->type));
+        }
         i = end;
     }
 }

@@ -54,9 +54,86 @@ void box_free(void *box)
     object_free(box);
 }
 
+namespace {
+
+std::string shown(const quor_atom &a)
+{
+    if (a.type == QUOR_ATOM_SYMBOL) return "the symbol \"" + atoms_text({a}) + "\"";
+    return atoms_text({a});
+}
+
+// What a method's type codes make of the arguments.
+std::string codes_problem(const std::string &where, const std::vector<int> &codes, const std::vector<quor_atom> &args)
+{
+    if (codes == std::vector<int>{QUOR_ARG_LIST}) return "";
+    if (codes == std::vector<int>{QUOR_ARG_DIRECT}) return where + "is a call the host makes itself, not a message";
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const char *wanted = codes[i] == QUOR_ARG_INT ? "an int" : codes[i] == QUOR_ARG_FLOAT ? "a float" : "a value";
+        if (i >= args.size()) return where + "missing argument " + std::to_string(i + 1) + " (" + wanted + ")";
+        const quor_atom &a = args[i];
+        if ((codes[i] == QUOR_ARG_INT || codes[i] == QUOR_ARG_FLOAT) && a.type != QUOR_ATOM_INT && a.type != QUOR_ATOM_FLOAT)
+            return where + "expected " + wanted + " for argument " + std::to_string(i + 1) + ", found " + shown(a);
+        if (codes[i] == QUOR_ARG_INT && a.type == QUOR_ATOM_FLOAT &&
+            !(a.w.f >= -9223372036854775808.0 && a.w.f < 9223372036854775808.0))
+            return where + "argument " + std::to_string(i + 1) + ", " + shown(a) + ", does not fit an int";
+    }
+    if (args.size() > codes.size()) return where + "extra argument " + shown(args[codes.size()]);
+    return "";
+}
+
+} // namespace
+
+std::string message_problem(void *box, std::string_view message, const std::vector<quor_atom> &args)
+{
+    if (box == nullptr) return "";
+    const quor_class *c = static_cast<quor_object *>(box)->cls;
+    const std::string name(message);
+    if (MethodObject *m = find_method(c, message)) return codes_problem(c->name + ": " + name + ": ", m->codes, args);
+    if (AttributeObject *a = find_attribute(c, gensym(name.c_str()))) return attribute_value_problem(c, a, args);
+    return c->name + ": no method for \"" + name + "\"";
+}
+
+std::string message_problem(void *box, std::string_view text)
+{
+    std::vector<quor_atom> words = parse_atoms(text);
+    if (words.empty()) return "";
+    if (words[0].type == QUOR_ATOM_INT) return message_problem(box, "int", words);
+    if (words[0].type == QUOR_ATOM_FLOAT) return message_problem(box, "float", words);
+    if (words[0].type != QUOR_ATOM_SYMBOL) return "";
+    return message_problem(box, words[0].w.s->name, std::vector<quor_atom>(words.begin() + 1, words.end()));
+}
+
+std::vector<std::string> creation_problems(std::string_view creation_text)
+{
+    std::vector<std::string> problems;
+    std::vector<quor_atom> words = parse_atoms(creation_text);
+    if (words.empty() || words[0].type != QUOR_ATOM_SYMBOL) return problems;
+    std::string_view text = words[0].w.s->name;
+    quor_class *c = find_class("box", text);
+    if (c == nullptr && text.starts_with(multichannel_prefix)) c = find_class("box", text.substr(multichannel_prefix.size()));
+    if (c == nullptr) return problems;
+    const auto setting = [](const quor_atom &a) {
+        return a.type == QUOR_ATOM_SYMBOL && a.w.s->name[0] == '@' && a.w.s->name[1] != '\0';
+    };
+    size_t i = 1;
+    while (i < words.size() && !setting(words[i])) ++i;
+    while (i < words.size()) {
+        const char *name = words[i].w.s->name + 1;
+        size_t end = i + 1;
+        while (end < words.size() && !setting(words[end])) ++end;
+        std::vector<quor_atom> value(words.begin() + static_cast<std::ptrdiff_t>(i + 1), words.begin() + static_cast<std::ptrdiff_t>(end));
+        AttributeObject *a = find_attribute(c, gensym(name));
+        std::string problem = a == nullptr ? c->name + ": no attribute \"" + name + "\"" : attribute_value_problem(c, a, value);
+        if (!problem.empty()) problems.push_back(problem);
+        i = end;
+    }
+    return problems;
+}
+
 bool box_send(void *box, std::string_view message, const std::vector<quor_atom> &args)
 {
     if (box == nullptr) return false;
+    if (std::string problem = message_problem(box, message, args); !problem.empty()) console_report(box, problem);
     quor_class *c = static_cast<quor_object *>(box)->cls;
     MethodObject *m = find_method(c, message);
     if (m != nullptr) {
@@ -76,7 +153,10 @@ bool box_send(void *box, std::string_view message, const std::vector<quor_atom> 
         }
         return true;
     }
-    return attr_set(box, message, args);
+    AttributeObject *a = find_attribute(c, gensym(std::string(message).c_str()));
+    if (a == nullptr) return false;
+    attribute_set_checked(box, a, args);
+    return true;
 }
 
 bool box_send(void *box, std::string_view text)

@@ -126,6 +126,14 @@ quor_atom make_object_atom(void *value);
 // Releases a dictionary and the dictionaries it holds.
 void free_dictionary(Dictionary *d);
 
+// The console's record, and what it says of a value given to an attribute
+// ("" when the value fits).
+void console_report(void *object, std::string text);
+std::string attribute_value_problem(const quor_class *c, const AttributeObject *a, const std::vector<quor_atom> &value);
+AttributeObject *find_attribute(const quor_class *c, quor_symbol *name);
+// Sets an attribute whose value is already checked.
+void attribute_set_checked(void *x, AttributeObject *a, const std::vector<quor_atom> &value);
+
 // Reads and writes an attribute's backing field.
 std::vector<quor_atom> attribute_read(const AttributeObject *a, const void *x);
 void attribute_write(const AttributeObject *a, void *x, const std::vector<quor_atom> &value);

@@ -12,6 +12,8 @@ namespace {
 
 std::mutex notification_lock;
 std::vector<standin::Notification> notification_log;
+std::mutex console_lock;
+std::vector<standin::ConsoleLine> console_log;
 
 void *attribute_gettype(void *x, void *, void *, void *, void *, void *, void *, void *, void *)
 {
@@ -113,6 +115,24 @@ void clear_notifications()
 {
     std::lock_guard<std::mutex> guard(notification_lock);
     notification_log.clear();
+}
+
+void console_report(void *object, std::string text)
+{
+    std::lock_guard<std::mutex> guard(console_lock);
+    console_log.push_back({object, std::move(text)});
+}
+
+std::vector<ConsoleLine> console()
+{
+    std::lock_guard<std::mutex> guard(console_lock);
+    return console_log;
+}
+
+void clear_console()
+{
+    std::lock_guard<std::mutex> guard(console_lock);
+    console_log.clear();
 }
 
 }  // namespace standin

@@ -36,6 +36,28 @@ std::vector<Notification> notifications();
 size_t notification_count(const void *sender, std::string_view message);
 void clear_notifications();
 
+// ---- The console ---------------------------------------------------------------
+
+// What the host reports to its user about a box, as a real host prints it in
+// its console: a message no method takes, an argument that does not match a
+// method's type codes, a missing or extra argument, an unknown attribute in a
+// creation text or a message, a value that does not fit an attribute. Each
+// line names the class and the message or attribute. The host goes on as it
+// would without a console: what it can dispatch, it dispatches.
+struct ConsoleLine {
+    void *object;
+    std::string text;
+};
+std::vector<ConsoleLine> console();
+void clear_console();
+
+// What the console would say if the message were sent to box, without
+// sending it; "" when the box takes it as it is.
+std::string message_problem(void *box, std::string_view message, const std::vector<quor_atom> &args);
+std::string message_problem(void *box, std::string_view text);
+// The same for the attribute settings ("@name value ...") of a creation text.
+std::vector<std::string> creation_problems(std::string_view creation_text);
+
 // ---- Classes, attributes, atoms ------------------------------------------
 
 quor_class *find_class(std::string_view name_space, std::string_view name);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Assembles the folder a user drops into the host: the module file, the
-# reference pages and the example scores.
+# reference pages and the example scores, and the renderer with what it
+# loads beside it (the module file and the stand-in host's two DLLs), so
+# that the examples can be played without the host.
 #   windows/package.sh [BUILD_DIR]    (default build/windows)
 # The folder is BUILD_DIR/package/lanepick; it is made anew each time.
 set -euo pipefail
@@ -26,6 +28,12 @@ if [ -z "$(ls -A "$package/docs")" ]; then
   echo "package: note: docs/ has no reference page yet" >&2
 fi
 cp "$root"/examples/*.score "$package/examples/"
+if [ -f "$build/bin/lanepick-render.exe" ]; then
+  mkdir -p "$package/renderer"
+  cp "$build/bin/lanepick-render.exe" "$build/bin/QuorAPI.dll" "$build/bin/QuorAudio.dll" "$module" "$package/renderer/"
+else
+  echo "package: note: no lanepick-render.exe in $build/bin; the package has no renderer" >&2
+fi
 
 echo "package: $package"
 (cd "$package" && find . -type f | sort | sed 's|^\./|  |')

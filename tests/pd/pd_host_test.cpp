@@ -430,8 +430,11 @@ TEST_P(PdAgainstRenderer, RecordingsEqualTheRenderRoundedToFloat32)
     for (size_t b = 0; b < c.boxes.size(); ++b) {
         const std::string n = std::to_string(b);
         spit(dir / ("box" + n + ".score"), score(c, b, on, dir));
-        const std::string render = quoted(LANEPICK_RENDER_COMMAND) + " " + quoted(dir / ("box" + n + ".score")) +
-                                   " -o " + quoted(dir / ("render" + n + ".f64")) + " > " +
+        // --lenient: a message the box ignores in Pd (a short "set") is ignored
+        // by the renderer's host too, as it would be, instead of refused.
+        const std::string render = quoted(LANEPICK_RENDER_COMMAND) + " --lenient " +
+                                   quoted(dir / ("box" + n + ".score")) + " -o " +
+                                   quoted(dir / ("render" + n + ".f64")) + " > " +
                                    quoted(dir / ("render" + n + ".log")) + " 2>&1";
         ASSERT_EQ(std::system(render.c_str()), 0) << slurp(dir / ("render" + n + ".log"));
 

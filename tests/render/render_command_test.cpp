@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +21,12 @@
 
 #ifdef LANEPICK_HAVE_CAIRO
 #include <cairo.h>
+#endif
+#ifdef LANEPICK_HAVE_SNDFILE
+#include <sndfile.h>
+#endif
+#ifdef LANEPICK_HAVE_SAMPLERATE
+#include <samplerate.h>
 #endif
 
 #include "tools/render/output.h"
@@ -192,6 +201,38 @@ const SampleCase sample_cases[] = {
      "box lanepick~ 2 1\nrate 1000\nvector 3\nlength 7 samples\ninput 1 values 1 2 3\n"
      "input 2 steps 2 ms 5 6\ncontrol steps 3 samples 1 2\n",
      {1, 2, 3, 6, 6, 6, 6}},
+    // At 8 Hz a 1 Hz shape has eight samples a period, each an exact binary fraction.
+    {"ramp_rises_from_minus_to_plus_the_amplitude",
+     "box lanepick~ 1 1\nrate 8\nvector 2\nlength 10 samples\ninput 1 ramp 1\n",
+     {-1, -0.75, -0.5, -0.25, 0, 0.25, 0.5, 0.75, -1, -0.75}},
+    {"ramp_with_amplitude_and_phase", "box lanepick~ 1 1\nrate 8\nvector 2\nlength 4 samples\ninput 1 ramp 2 0.5 0.25\n",
+     {-0.25, 0, 0.25, -0.5}},
+    {"square_is_high_for_the_first_half_period",
+     "box lanepick~ 1 1\nrate 8\nvector 2\nlength 10 samples\ninput 1 square 1\n", {1, 1, 1, 1, -1, -1, -1, -1, 1, 1}},
+    {"square_scaled_and_offset_swings_between_1_and_5",
+     "box lanepick~ 1 1\nrate 8\nvector 2\nlength 8 samples\ninput 1 square 1 scale 2 offset 3\n", {5, 5, 5, 5, 1, 1, 1, 1}},
+    {"sine_scaled_and_offset", "box lanepick~ 1 1\nrate 4\nvector 2\nlength 4 samples\ninput 1 sine 1 offset 3 scale 2\n",
+     {3, 5, 3, 1}},
+    {"scale_alone_and_offset_alone_on_values",
+     "box lanepick~ 2 1\nvector 1\nlength 4 samples\ninput 1 values 1 2 scale -0.5\ninput 2 values 1 2 offset 0.25\n"
+     "at 2 samples int 2\n",
+     {-0.5, -1, 2.25, 2.25}},
+    {"lfo_square_drives_the_control_inlet_between_inputs_1_and_5",
+     "box lanepick~ 5 1\nrate 8\nvector 2\nlength 8 samples\ninput 1 const 10\ninput 5 const 50\n"
+     "control square 1 scale 2 offset 3\n",
+     {50, 50, 50, 50, 10, 10, 10, 10}},
+    {"every_repeats_from_its_start_to_its_end_inclusive",
+     "box lanepick~ 3 1\nrate 8\nvector 1\nlength 8 samples\ninput 1 const 1\ninput 2 const 2\ninput 3 const 3\n"
+     "every 2 samples from 1 samples to 5 samples next\n",
+     {1, 2, 2, 3, 3, 1, 1, 1}},
+    {"every_without_an_end_repeats_to_the_end_of_the_render",
+     "box lanepick~ 3 1\nrate 8\nvector 1\nlength 8 samples\ninput 1 const 1\ninput 2 const 2\ninput 3 const 3\n"
+     "every 0.25 s next\n",
+     {2, 2, 3, 3, 1, 1, 2, 2}},
+    {"every_line_keeps_its_place_in_the_file_among_at_lines",
+     "box lanepick~ 3 1\nrate 8\nvector 2\nlength 4 samples\ninput 1 const 1\ninput 2 const 2\ninput 3 const 3\n"
+     "at 0 s int 3\nevery 2 samples to 2 samples int 2\nat 2 samples int 1\n",
+     {2, 2, 1, 1}},
 };
 
 class HandWorkedSamples : public RenderCommand, public ::testing::WithParamInterface<SampleCase> {};
@@ -390,13 +431,13 @@ const ErrorCase error_cases[] = {
     {"no_box", "rate 48000\n", "s.score: expected a \"box\" line, such as \"box lanepick~ 2 1 @ramptime 10\""},
     {"second_box", "box lanepick~ 2\nbox lanepick~ 3\n", "s.score:2: \"box\" is already given on line 1"},
     {"unknown_statement", "box lanepick~ 2\nspeed 3\n",
-     "s.score:2: expected a statement (box, rate, vector, length, input, control, channels, control-channels, inplace "
-     "or at), found \"speed\""},
+     "s.score:2: expected a statement (box, rate, vector, length, input, control, channels, control-channels, inplace, "
+     "at or every), found \"speed\""},
     {"time_without_unit", "box lanepick~ 2\nat 5 int 2\n",
      "s.score:2: expected a unit (ms, s or samples) after the time, found \"int\""},
     {"negative_time", "box lanepick~ 2\nat -5 ms int 2\n", "s.score:2: expected time to be 0 or more"},
-    {"unknown_generator", "box lanepick~ 2\ninput 1 square 3\n",
-     "s.score:2: expected a generator (const, sine, noise, values, steps or file), found \"square\""},
+    {"unknown_generator", "box lanepick~ 2\ninput 1 triangle 3\n",
+     "s.score:2: expected a generator (const, sine, ramp, square, noise, values, steps or file), found \"triangle\""},
     {"generator_value_not_a_number", "box lanepick~ 2\ninput 1 const loud\n",
      "s.score:2: expected the value (a number), found \"loud\""},
     {"missing_input_file", "box lanepick~ 2\ninput 1 file missing.wav\n", "s.score:2: no such file: missing.wav"},
@@ -404,8 +445,35 @@ const ErrorCase error_cases[] = {
      "s.score:2: input 3 does not exist: the box has 2 input(s)"},
     {"same_input_twice", "box lanepick~ 2\ninput 1 const 1\ninput 1 const 2\n",
      "s.score:3: input 1 is already given on line 2"},
-    {"message_the_box_lacks", "box lanepick~ 2\nat 1 ms frobnicate 2\n",
-     "s.score:2: expected a message the box takes, found \"frobnicate\""},
+    {"message_the_box_lacks", "box lanepick~ 2\nat 1 ms frobnicate 2\n", "s.score:2: lanepick~: no method for \"frobnicate\""},
+    // What the host's console reports, an error unless --lenient is given.
+    {"symbol_for_an_int", "box lanepick~ 2 1\nat 0.5 s int two\n",
+     "s.score:2: lanepick~: int: expected an int for argument 1, found the symbol \"two\""},
+    {"unit_typed_into_a_creation_attribute", "box lanepick~ 2 1 @ramptime 20ms\n",
+     "s.score:1: lanepick~: ramptime: expected a number, found the symbol \"20ms\""},
+    {"misspelt_creation_attribute", "box lanepick~ 2 1 @ramptim 20\n", "s.score:1: lanepick~: no attribute \"ramptim\""},
+    {"word_for_an_attribute_value", "box lanepick~ 2 1\nat 0.5 s ramptime fast\n",
+     "s.score:2: lanepick~: ramptime: expected a number, found the symbol \"fast\""},
+    {"attribute_without_a_value_in_the_creation_text", "box lanepick~ 2 1 @stepmode\n",
+     "s.score:1: lanepick~: stepmode: missing value (a whole number)"},
+    {"extra_argument_to_int", "box lanepick~ 3 1\nat 0 s int 2 3\n", "s.score:2: lanepick~: int: extra argument 3"},
+    {"extra_argument_to_a_number_alone", "box lanepick~ 3 1\nat 0 s 2 3\n", "s.score:2: lanepick~: int: extra argument 3"},
+    {"argument_to_next", "box lanepick~ 3 1\nat 0 s next 3\n", "s.score:2: lanepick~: next: extra argument 3"},
+    {"int_without_its_number", "box lanepick~ 3 1\nat 0 s int\n", "s.score:2: lanepick~: int: missing argument 1 (an int)"},
+    {"word_for_step_mode", "box lanepick~ 3 1\nat 0 s stepmode on\n",
+     "s.score:2: lanepick~: stepmode: expected a whole number, found the symbol \"on\""},
+    {"step_mode_past_its_type", "box lanepick~ 3 1\nat 0 s stepmode 300\n",
+     "s.score:2: lanepick~: stepmode: 300 does not fit a char (-128 to 127)"},
+    {"fraction_for_step_mode", "box lanepick~ 3 1\nat 0 s stepmode 0.5\n",
+     "s.score:2: lanepick~: stepmode: expected a whole number, found 0.5"},
+    {"two_values_for_ramptime", "box lanepick~ 3 1\nat 0 s ramptime 10 20\n",
+     "s.score:2: lanepick~: ramptime: extra value 20 after 10"},
+    {"set_with_two_numbers", "box lanepick~ 3 1\nat 0 s set 1 0\n",
+     "s.score:2: set: expected three numbers (IN OUT GAIN), found 2; the box ignores any other set"},
+    {"word_for_the_input_count", "box lanepick~ two 1\n",
+     "s.score:1: expected the input count (a whole number) as creation argument 1, found \"two\""},
+    {"third_creation_argument", "box lanepick~ 2 1 5\n",
+     "s.score:1: extra creation argument \"5\" (a box takes the input count and the input selected at first)"},
     {"host_call_as_a_message", "box lanepick~ 2\nat 1 ms dsp64\n",
      "s.score:2: \"dsp64\" is a call the host makes itself, not a message"},
     {"dictionary_not_an_object", "box lanepick~ 2\nat 1 ms setdictionary [1, 2]\n",
@@ -418,6 +486,20 @@ const ErrorCase error_cases[] = {
     {"vector_of_zero", "box lanepick~ 2\nvector 0\n", "s.score:2: expected the vector size in samples from 1 to 65536, found 0"},
     {"rate_not_whole", "rate 44100.5\nbox lanepick~ 2\n",
      "s.score:1: expected the sample rate in Hz (a whole number), found \"44100.5\""},
+    {"unknown_word_after_a_generator", "box lanepick~ 2\ninput 1 sine 440 loud\n",
+     "s.score:2: expected the amplitude (a number), found \"loud\""},
+    {"word_after_the_modifiers", "box lanepick~ 2\ninput 1 sine 440 scale 2 loud\n",
+     "s.score:2: expected the end of the line, or scale or offset, found \"loud\""},
+    {"scale_twice", "box lanepick~ 2\ninput 1 const 1 scale 2 scale 3\n", "s.score:2: \"scale\" is already given on this line"},
+    {"every_without_a_period_unit", "box lanepick~ 2\nevery 5 next\n",
+     "s.score:2: expected a unit (ms, s or samples) after the period, found \"next\""},
+    {"every_of_zero", "box lanepick~ 2\nevery 0 ms next\n", "s.score:2: expected a period of more than 0"},
+    {"every_ending_before_it_starts", "box lanepick~ 2\nevery 1 ms from 2 s to 1 s next\n",
+     "s.score:2: expected the time after to to be at or after the time after from"},
+    {"every_too_often", "box lanepick~ 2\nlength 100 s\nevery 1 samples next\n",
+     "s.score:3: expected at most 1000000 repeats on one line, found 4800000"},
+    {"every_with_a_message_the_box_lacks", "box lanepick~ 2\nevery 1 ms nonsense\n",
+     "s.score:2: lanepick~: no method for \"nonsense\""},
     {"dsp_neither_on_nor_off", "box lanepick~ 2\nat 0 s dsp maybe\n",
      "s.score:2: expected \"on\" or \"off\" after dsp, found \"maybe\""},
 };
@@ -429,7 +511,7 @@ TEST_P(ScoreErrors, StopBeforeAnyAudioAndWriteNothing)
     spit(work() / "s.score", GetParam().score);
     Result r = run(std::string("s.score -o ") + (render::can_write_wav() ? "s.wav" : "s.txt") +
                    (render::can_plot() ? " --plot s.png" : ""));
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, std::string(GetParam().message) + "\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(files(), std::vector<std::string>{"s.score"});
@@ -437,6 +519,63 @@ TEST_P(ScoreErrors, StopBeforeAnyAudioAndWriteNothing)
 
 INSTANTIATE_TEST_SUITE_P(Scores, ScoreErrors, ::testing::ValuesIn(error_cases),
                          case_name<ErrorCase>);
+
+// With --lenient, what the console reports is a warning and the render goes
+// on as the host would; some things are warnings in any case.
+struct WarningCase {
+    const char *name;
+    const char *score;
+    const char *args;    // besides "s.score -o s.txt"
+    const char *warning; // the first line of standard error
+};
+
+const WarningCase warning_cases[] = {
+    {"symbol_for_an_int_is_zero", "box lanepick~ 2 1\nlength 64 samples\nat 0 s int two\n", "--lenient",
+     "s.score:3: warning: lanepick~: int: expected an int for argument 1, found the symbol \"two\""},
+    {"misspelt_attribute_is_ignored", "box lanepick~ 2 1 @ramptim 20\nlength 64 samples\n", "--lenient",
+     "s.score:1: warning: lanepick~: no attribute \"ramptim\""},
+    {"clamped_input_count", "box lanepick~ 2000 1\nlength 64 samples\n", "",
+     "s.score:1: warning: the input count 2000 is clamped to 1024 (a box has 1 to 1024 inputs)"},
+    {"event_after_the_end", "box lanepick~ 2 1\nlength 64 samples\nat 5 s int 2\n", "",
+     "s.score:3: warning: this comes at or after the end of the render (frame 64), so it changes no output"},
+    {"event_in_the_last_short_vector", "box lanepick~ 2 1\nlength 100 samples\nat 80 samples int 2\n", "",
+     "s.score:3: warning: this comes at or after the end of the render (frame 100), so it changes no output"},
+    {"repeats_after_the_end_once_a_line", "box lanepick~ 2 1\nlength 64 samples\nevery 1 s from 1 s to 9 s next\n", "",
+     "s.score:3: warning: this comes at or after the end of the render (frame 64), so it changes no output"},
+    {"input_file_at_another_rate", "box lanepick~ 1 1\nrate 48000\nlength 64 samples\ninput 1 file in.wav\n", "",
+     "s.score:4: warning: in.wav is at 44100 Hz and the score at 48000 Hz; it is converted to the score's rate"},
+};
+
+class Warnings : public RenderCommand, public ::testing::WithParamInterface<WarningCase> {};
+
+TEST_P(Warnings, AreSaidWithTheirLineAndTheRenderIsWritten)
+{
+    const std::string score = GetParam().score;
+    if (score.find(".wav") != std::string::npos) {
+        if (!render::can_write_wav()) GTEST_SKIP() << "built without libsndfile";
+        spit(work() / "in.score", "box lanepick~ 1 1\nrate 44100\nlength 10 samples\ninput 1 const 0.5\n");
+        ASSERT_EQ(run("in.score -o in.wav").status, 0);
+    }
+    spit(work() / "s.score", score);
+    Result r = run(std::string("s.score -o s.txt ") + GetParam().args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string first = r.err.substr(0, r.err.find('\n'));
+    EXPECT_EQ(first, replace_all(GetParam().warning, "WORK", work().string()));
+    EXPECT_EQ(r.err.find(" warning: "), r.err.rfind(" warning: ")) << "one warning, said once:\n" << r.err;
+    EXPECT_TRUE(fs::exists(work() / "s.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, Warnings, ::testing::ValuesIn(warning_cases), case_name<WarningCase>);
+
+TEST_F(RenderCommand, LenientRenderPlaysWhatTheHostMakesOfTheMessage)
+{
+    // "int two" reaches the box as int 0: the output turns off.
+    Result r;
+    spit(work() / "s.score", "box lanepick~ 1 1\nvector 2\nlength 4 samples\ninput 1 const 1\nat 2 samples int two\n");
+    r = run("s.score -o s.txt --lenient");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(work() / "s.txt"), "1\n1\n0\n0\n");
+}
 
 struct CommandErrorCase {
     const char *name;
@@ -449,9 +588,15 @@ const CommandErrorCase command_error_cases[] = {
     {"missing_score", "absent.score -o s.txt", "absent.score: cannot open the score"},
     {"output_of_unknown_kind", "s.score -o s.mp3", "lanepick-render: the output s.mp3 must end in .wav, .txt or .f64"},
     {"format_for_text_output", "s.score -o s.txt --format s16", "lanepick-render: --format is for .wav outputs; s.txt is .txt"},
-    {"unknown_format", "s.score -o s.wav --format u8", "u8"},
+    {"unknown_format", "s.score -o s.wav --format u8",
+     "lanepick-render: --format: u8 not in {f64,f32,s24,s16} (see lanepick-render --help)"},
+    {"unknown_option", "s.score --bogus", "lanepick-render: The following argument was not expected: --bogus"},
     {"module_that_is_not_there", "s.score -o s.txt --module absent.so", "lanepick-render: cannot load the module absent.so"},
-    {"output_folder_that_is_not_there", "s.score -o nowhere/s.txt", "lanepick-render: cannot write nowhere/s.txt"},
+    {"output_folder_that_is_not_there", "s.score -o nowhere/s.txt",
+     "lanepick-render: the folder nowhere for the output nowhere/s.txt does not exist"},
+    {"plot_folder_that_is_not_there", "s.score -o s.txt --plot nowhere/s.png",
+     "lanepick-render: the folder nowhere for the plot nowhere/s.png does not exist"},
+    {"score_that_is_a_device", "/dev/zero -o s.txt", "/dev/zero: is not a regular file; a score is a text file"},
 };
 
 class CommandErrors : public RenderCommand, public ::testing::WithParamInterface<CommandErrorCase> {};
@@ -460,13 +605,302 @@ TEST_P(CommandErrors, SayWhatIsWrongAndWriteNothing)
 {
     spit(work() / "s.score", "box lanepick~ 2 1\nlength 64 samples\n");
     Result r = run(GetParam().args);
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
     EXPECT_EQ(files(), std::vector<std::string>{"s.score"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandErrors, ::testing::ValuesIn(command_error_cases),
                          case_name<CommandErrorCase>);
+
+// Scores that once crashed the renderer or misled its user.
+TEST_F(RenderCommand, DictionaryNestedTooDeepIsRefusedWithItsLine)
+{
+    for (int depth : {33, 17500}) {
+        SCOPED_TRACE(depth);
+        std::string json;
+        for (int i = 0; i < depth - 1; ++i) json += "{\"a\": ";
+        json += "{}";
+        for (int i = 0; i < depth - 1; ++i) json += "}";
+        spit(work() / "s.score", "box lanepick~ 2\nlength 64 samples\nat 0 s setdictionary " + json + "\n");
+        Result r = run("s.score -o s.txt");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "s.score:3: expected a JSON object after setdictionary, such as {\"connections\": [{\"in\": 0, "
+                         "\"out\": 0, \"gain\": 1.0}], but it nests objects and arrays " +
+                             std::to_string(depth) + " levels deep, more than the 32 a score may use\n");
+        EXPECT_EQ(files(), std::vector<std::string>{"s.score"});
+    }
+}
+
+TEST_F(RenderCommand, DictionaryNestedThirtyTwoDeepIsTaken)
+{
+    std::string json;
+    for (int i = 0; i < 31; ++i) json += "{\"a\": ";
+    json += "{}";
+    for (int i = 0; i < 31; ++i) json += "}";
+    spit(work() / "s.score", "box lanepick~ 2\nlength 64 samples\nat 0 s setdictionary " + json + "\n");
+    Result r = run("s.score -o s.txt");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(RenderCommand, FolderGivenAsTheScoreIsNamedAsOne)
+{
+    fs::create_directory(work() / "takes");
+    Result r = run("takes -o s.txt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "takes: is a folder, not a score\n");
+    EXPECT_EQ(files(), std::vector<std::string>{"takes"});
+}
+
+TEST_F(RenderCommand, DeviceGivenAsAnInputFileIsNotASoundFile)
+{
+    spit(work() / "s.score", "box lanepick~ 2\ninput 1 file /dev/null\n");
+    Result r = run("s.score -o s.txt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "s.score:2: /dev/null is not a regular file\n");
+}
+
+// What stands at an output path is replaced only when it is a regular file,
+// and a command replaces all of its files or none of them.
+struct StandingCase {
+    const char *name;
+    const char *args;
+    const char *folder; // made at that path before the command
+    const char *message;
+};
+
+const StandingCase standing_cases[] = {
+    {"empty_folder_at_the_output", "s.score -o out.txt", "out.txt",
+     "lanepick-render: the output out.txt is a folder; only a regular file there would be replaced"},
+    {"folder_at_the_plot", "s.score -o old.txt --plot out.png", "out.png",
+     "lanepick-render: the plot out.png is a folder; only a regular file there would be replaced"},
+};
+
+class StandingFiles : public RenderCommand, public ::testing::WithParamInterface<StandingCase> {};
+
+TEST_P(StandingFiles, AreLeftAsTheyWere)
+{
+    if (std::string(GetParam().args).find("--plot") != std::string::npos && !render::can_plot())
+        GTEST_SKIP() << "built without cairo";
+    spit(work() / "s.score", "box lanepick~ 1 1\nlength 4 samples\ninput 1 const 0.25\n");
+    spit(work() / "old.txt", "older output\n");
+    fs::create_directory(work() / GetParam().folder);
+    Result r = run(GetParam().args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string(GetParam().message) + "\n");
+    EXPECT_TRUE(fs::is_directory(work() / GetParam().folder));
+    EXPECT_EQ(slurp(work() / "old.txt"), "older output\n");
+    std::vector<std::string> expected{"old.txt", "s.score", GetParam().folder};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, StandingFiles, ::testing::ValuesIn(standing_cases), case_name<StandingCase>);
+
+// ---- Input files ------------------------------------------------------------------
+
+#ifdef LANEPICK_HAVE_SNDFILE
+
+void write_wav(const fs::path &path, int rate, int channels, const std::vector<float> &frames)
+{
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE *file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    sf_writef_float(file, frames.data(), static_cast<sf_count_t>(frames.size()) / channels);
+    sf_close(file);
+}
+
+TEST_F(RenderCommand, FileChannelPicksOneChannelOfAMultichannelFile)
+{
+    write_wav(work() / "st.wav", 48000, 2, {0.25f, -0.5f, 0.125f, -0.75f});
+    for (const char *form : {"st.wav channel 2", "st.wav 2"}) {
+        SCOPED_TRACE(form);
+        EXPECT_EQ(render_text(std::string("box lanepick~ 1 1\nlength 3 samples\ninput 1 file ") + form + "\n"),
+                  as_text({-0.5, -0.75, 0}));
+    }
+    EXPECT_EQ(render_text("box lanepick~ 1 1\nlength 2 samples\ninput 1 file st.wav scale 2\n"), as_text({0.5, 0.25}));
+}
+
+TEST_F(RenderCommand, FileAtAnotherRateIsRefusedWithNoResample)
+{
+    write_wav(work() / "in.wav", 44100, 1, {0.5f});
+    spit(work() / "s.score", "box lanepick~ 1 1\nlength 3 samples\ninput 1 file in.wav\n");
+    Result r = run("s.score -o s.txt --no-resample");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "s.score:3: in.wav is at 44100 Hz and the score at 48000 Hz; --no-resample refuses to convert it\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{"in.wav", "s.score"}));
+}
+
+#ifdef LANEPICK_HAVE_SAMPLERATE
+TEST_F(RenderCommand, ResampledInputIsWhatLibsamplerateMakesOfIt)
+{
+    std::vector<float> in(1000);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>(std::sin(0.05 * static_cast<double>(i * i % 977)));
+    write_wav(work() / "in.wav", 44100, 1, in);
+
+    const double ratio = 48000.0 / 44100.0;
+    std::vector<float> out(1200);
+    SRC_DATA data{};
+    data.data_in = in.data();
+    data.input_frames = static_cast<long>(in.size());
+    data.data_out = out.data();
+    data.output_frames = static_cast<long>(out.size());
+    data.src_ratio = ratio;
+    data.end_of_input = 1;
+    ASSERT_EQ(src_simple(&data, SRC_SINC_BEST_QUALITY, 1), 0);
+    std::vector<double> expected(1200, 0.0);
+    for (long i = 0; i < data.output_frames_gen; ++i) expected[static_cast<size_t>(i)] = out[static_cast<size_t>(i)];
+
+    EXPECT_EQ(render_text("box lanepick~ 1 1\nrate 48000\nlength 1200 samples\ninput 1 file in.wav\n"), as_text(expected));
+}
+#endif
+
+#endif
+
+// ---- Never writing over a file the score needs -------------------------------------
+
+TEST_F(RenderCommand, OutputThatIsAnInputFileIsRefused)
+{
+    spit(work() / "pad.txt", "0.5\n0.25\n");
+    spit(work() / "pad.score", "box lanepick~ 1 1\nlength 4 samples\ninput 1 file pad.txt\n");
+    for (const char *args : {"pad.score -o pad.txt", "pad.score -o ./pad.txt", "pad.score -o s.txt --plot pad.txt"}) {
+        SCOPED_TRACE(args);
+        Result r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("is a file the score reads"), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(work() / "pad.txt"), "0.5\n0.25\n");
+        EXPECT_EQ(files(), (std::vector<std::string>{"pad.score", "pad.txt"}));
+    }
+}
+
+TEST_F(RenderCommand, DefaultOutputNameOfTheInputFileIsRefused)
+{
+    if (!render::can_write_wav()) GTEST_SKIP() << "built without libsndfile";
+    spit(work() / "pad.f64", std::string(16, '\0'));
+    spit(work() / "make.score", "box lanepick~ 1 1\nlength 4 samples\ninput 1 file pad.f64\n");
+    ASSERT_EQ(run("make.score -o pad.wav").status, 0);
+    const std::string source = slurp(work() / "pad.wav");
+    spit(work() / "pad.score", "box lanepick~ 1 1\nlength 4 samples\ninput 1 file pad.wav\n");
+    Result r = run("pad.score");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "lanepick-render: the output pad.wav is a file the score reads; name another with -o\n");
+    EXPECT_EQ(slurp(work() / "pad.wav"), source);
+}
+
+TEST_F(RenderCommand, DefaultOutputNameHeldByAnotherFileNeedsForce)
+{
+    if (!render::can_write_wav()) GTEST_SKIP() << "built without libsndfile";
+    spit(work() / "song.score", "box lanepick~ 1 1\nlength 4 samples\ninput 1 const 0.5\n");
+    spit(work() / "song.wav", "a recording of my own");
+    Result r = run("song.score");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "lanepick-render: song.wav is there and was not written by lanepick-render; name the output with -o, "
+                     "or give --force to replace it\n");
+    EXPECT_EQ(slurp(work() / "song.wav"), "a recording of my own");
+    // Its own output it replaces; --force replaces another's.
+    ASSERT_EQ(run("song.score --force").status, 0);
+    EXPECT_EQ(run("song.score").status, 0);
+    spit(work() / "song.wav", "a recording of my own");
+    EXPECT_EQ(run("song.score -o song.wav").status, 0) << "an explicit -o replaces, as it always did";
+}
+
+// ---- Command line --------------------------------------------------------------------
+
+TEST_F(RenderCommand, VersionIsPrintedWithStatusZero)
+{
+    Result r = run("--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "lanepick-render " LANEPICK_VERSION "\n");
+}
+
+TEST_F(RenderCommand, MessagesListEveryMessageAndAttributeTheBoxRegistered)
+{
+    Result r = run("--messages");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char *line : {"  int INT ", "  float FLOAT ", "  bang ", "  next ", "  set ARGS... ", "  ramptime VALUE ",
+                             "  ramp VALUE ", "  stepmode VALUE ", "  setdictionary ", "  getconnections ", "  assist ",
+                             "  refpagename ", "  dsp64 ", "  inputchanged "})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+}
+
+// A render of more than a second, with standard error on a terminal (made
+// by script(1)) and without.
+TEST_F(RenderCommand, ProgressLineShowsOnATerminalOnly)
+{
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script command";
+    std::string score = "box lanepick~ 512 1\nlength 30 s\n";
+    for (int k = 1; k <= 512; ++k) score += "input " + std::to_string(k) + " sine " + std::to_string(100 + k) + "\n";
+    spit(work() / "long.score", score);
+    const std::string command = "cd '" + work().string() + "' && script -qec \"'" LANEPICK_RENDER_COMMAND
+                                "' long.score -o long.f64 -q\" /dev/null > '" + (root_ / "terminal").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_NE(slurp(root_ / "terminal").find("rendering: "), std::string::npos);
+    Result plain = run("long.score -o long.f64 -q");
+    ASSERT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err.find("rendering: "), std::string::npos);
+}
+
+TEST_F(RenderCommand, QuietLeavesOutTheEventLogOnly)
+{
+    spit(work() / "s.score", "box lanepick~ 2 1\nlength 64 samples\nat 0 s int 2\n");
+    Result r = run("s.score -o s.txt -q");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("wrote"), std::string::npos);
+}
+
+TEST_F(RenderCommand, DemoSaysWhatItsLogLinesAre)
+{
+    Result r = run("-o demo.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "lanepick-render: playing the built-in demo; each line below is a frame "
+                                                  "and what the host saw the box do then");
+}
+
+struct PeakCase {
+    const char *name;
+    const char *output;
+    const char *report; // the last line of standard error
+};
+
+const PeakCase peak_cases[] = {
+    {"text", "s.txt", "lanepick-render: peak 1.5 (3.52 dBFS)"},
+    {"float_wav", "s.wav --format f32", "lanepick-render: peak 1.5 (3.52 dBFS)"},
+    {"sixteen_bit_wav", "s.wav --format s16", "lanepick-render: peak 1.5 (3.52 dBFS), 2 sample(s) clipped"},
+};
+
+class PeakReport : public RenderCommand, public ::testing::WithParamInterface<PeakCase> {};
+
+TEST_P(PeakReport, IsOneLineAfterWriting)
+{
+    if (std::string(GetParam().output).find(".wav") != std::string::npos && !render::can_write_wav())
+        GTEST_SKIP() << "built without libsndfile";
+    spit(work() / "s.score", "box lanepick~ 1 1\nlength 5 samples\ninput 1 values 0.5 -1.5 1 1.25 -1\n");
+    Result r = run(std::string("s.score -o ") + GetParam().output);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string err = r.err.substr(0, r.err.size() - 1);
+    EXPECT_EQ(err.substr(err.rfind('\n') + 1), GetParam().report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, PeakReport, ::testing::ValuesIn(peak_cases), case_name<PeakCase>);
+
+TEST_F(RenderCommand, WavFilesHaveTheSameBytesForTheSameScore)
+{
+    if (!render::can_write_wav()) GTEST_SKIP() << "built without libsndfile";
+    spit(work() / "s.score", "box lanepick~ 2 1 @ramptime 1\nlength 0.1 s\ninput 1 sine 440\ninput 2 noise\nat 0.05 s int 2\n");
+    for (const char *format : {"f64", "f32", "s24", "s16"}) {
+        SCOPED_TRACE(format);
+        ASSERT_EQ(run(std::string("s.score -o a.wav --format ") + format).status, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // a time stamp would now differ
+        ASSERT_EQ(run(std::string("s.score -o b.wav --format ") + format).status, 0);
+        const std::string a = slurp(work() / "a.wav");
+        EXPECT_EQ(a, slurp(work() / "b.wav"));
+        EXPECT_EQ(a.find("PEAK"), std::string::npos);
+    }
+}
 
 TEST_F(RenderCommand, FailedRunLeavesAnEarlierOutputAsItWas)
 {
@@ -560,11 +994,105 @@ TEST_F(RenderCommand, PlotGainLanesShowTheFade)
 
 TEST_F(RenderCommand, PlotDrawsAtMostSixteenGainLanes)
 {
-    spit(work() / "s.score", "box lanepick~ 20 20\nlength 0.1 s\n");
+    spit(work() / "s.score", "box lanepick~ 20 20\nlength 0.1 s\nevery 2 ms next\n");
     ASSERT_EQ(run("s.score -o s.txt --plot s.png").status, 0);
     Picture p(work() / "s.png");
     ASSERT_TRUE(p.ok());
     EXPECT_EQ(p.height(), Layout::height(render::max_gain_lanes));
+}
+
+struct PlotCase {
+    const char *name;
+    const char *score;
+    const char *args; // after "s.score -o s.txt --plot s.png"
+    int lanes;        // besides the waveform
+};
+
+const PlotCase plot_cases[] = {
+    {"inputs_that_never_carry_gain_are_left_out",
+     "box lanepick~ 8 1\nlength 0.1 s\nat 0.05 s int 3\n", "", 2},
+    {"no_input_carries_gain", "box lanepick~ 8\nlength 0.1 s\n", "", 0},
+    {"named_inputs", "box lanepick~ 40 1\nlength 0.1 s\n", "--plot-inputs 17-32", 16},
+    {"named_inputs_and_ranges", "box lanepick~ 40 1\nlength 0.1 s\n", "--plot-inputs 1,3,5-8", 6},
+    {"control_signal_gets_a_lane", "box lanepick~ 4 1\nlength 0.1 s\ncontrol steps 20 ms 1 2 0 4\n", "", 4},
+    {"window_leaves_out_gains_outside_it", "box lanepick~ 2 1 @ramptime 10\nlength 1 s\nat 0.5 s int 2\n",
+     "--plot-window 0.6s-1s", 1},
+    {"window_in_milliseconds_to_the_end", "box lanepick~ 2 1 @ramptime 10\nlength 1 s\nat 0.5 s int 2\n",
+     "--plot-window 100ms-", 2},
+};
+
+class PlotLanes : public RenderCommand, public ::testing::WithParamInterface<PlotCase> {};
+
+TEST_P(PlotLanes, AreTheOnesThatTellTheStory)
+{
+    spit(work() / "s.score", GetParam().score);
+    Result r = run(std::string("s.score -o s.txt --plot s.png ") + GetParam().args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture p(work() / "s.png");
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.height(), Layout::height(GetParam().lanes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, PlotLanes, ::testing::ValuesIn(plot_cases), case_name<PlotCase>);
+
+struct PlotErrorCase {
+    const char *name;
+    const char *args;
+    const char *message;
+};
+
+const PlotErrorCase plot_error_cases[] = {
+    {"window_without_a_dash", "--plot s.png --plot-window 10s", "lanepick-render: --plot-window: expected START-END, such as "
+                                                                "10s-20s or 500ms-2s, found \"10s\""},
+    {"window_backwards", "--plot s.png --plot-window 2s-1s", "lanepick-render: --plot-window: the end of \"2s-1s\" is not after its start"},
+    {"window_past_the_end", "--plot s.png --plot-window 5s-6s",
+     "lanepick-render: --plot-window: \"5s-6s\" starts at or after the end of the render"},
+    {"input_past_the_box", "--plot s.png --plot-inputs 2-3", "lanepick-render: --plot-inputs: input 3 is past the box's 2 input(s)"},
+    {"inputs_not_numbers", "--plot s.png --plot-inputs a-b",
+     "lanepick-render: --plot-inputs: expected input numbers and ranges such as 17-32 or 1,3,5-8, found \"a-b\""},
+    {"inputs_without_a_plot", "--plot-inputs 1", "lanepick-render: --plot-inputs needs --plot"},
+};
+
+class PlotErrors : public RenderCommand, public ::testing::WithParamInterface<PlotErrorCase> {};
+
+TEST_P(PlotErrors, SayWhatIsWrongAndWriteNothing)
+{
+    spit(work() / "s.score", "box lanepick~ 2 1\nlength 1 s\n");
+    Result r = run(std::string("s.score -o s.txt ") + GetParam().args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string(GetParam().message) + "\n");
+    EXPECT_EQ(files(), std::vector<std::string>{"s.score"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, PlotErrors, ::testing::ValuesIn(plot_error_cases), case_name<PlotErrorCase>);
+
+TEST_F(RenderCommand, PlotMarksEventsAndFullScale)
+{
+    // A quiet output, so that the full-scale lines stand clear of it.
+    spit(work() / "s.score", "box lanepick~ 2 1\nrate 8000\nlength 1 s\ninput 1 const 0.1\nat 0.5 s int 2\n");
+    ASSERT_EQ(run("s.score -o s.txt --plot s.png").status, 0);
+    Picture p(work() / "s.png");
+    ASSERT_TRUE(p.ok());
+    auto rgb = [&](int x, int y) {
+        const unsigned char *row = cairo_image_surface_get_data(p.surface) + y * cairo_image_surface_get_stride(p.surface);
+        uint32_t pixel;
+        std::memcpy(&pixel, row + 4 * x, 4);
+        return std::array<int, 3>{static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
+                                  static_cast<int>(pixel & 0xff)};
+    };
+    // Full scale, at the lane's edges for a peak below 1, is drawn red in dashes.
+    int red = 0;
+    for (int x = Layout::left; x < Layout::left + Layout::plot_width; ++x) {
+        auto c = rgb(x, Layout::lane_top(0) + 1);
+        red += c[0] > 180 && c[1] < 120 && c[2] < 120 ? 1 : 0;
+    }
+    EXPECT_GT(red, Layout::plot_width / 4);
+    // The event at 0.5 s, applied before the vector at frame 4032, is marked
+    // through the lanes; a moment without one is not.
+    const int mark = Layout::left + static_cast<int>(4032.0 / 8000.0 * (Layout::plot_width - 1));
+    const int none = Layout::left + static_cast<int>(0.25 * (Layout::plot_width - 1));
+    auto at_mark = rgb(mark, Layout::lane_top(0) + 50), elsewhere = rgb(none, Layout::lane_top(0) + 50);
+    EXPECT_LT(at_mark[1], elsewhere[1] - 40);
 }
 
 #endif

@@ -1,6 +1,7 @@
 // Host dictionaries to and from JSON.
 #include "tools/render/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -37,24 +38,33 @@ std::string atom_json(const quor_atom &a)
     }
 }
 
-std::string problem(const json &value, const std::string &where, bool in_array)
+// What is wrong with value, with the path to it. The path is built on the
+// way back out, only when something is wrong, so that checking a deep
+// document costs memory in proportion to its depth, not to its square.
+std::string problem(const json &value, bool in_array, std::string *where)
 {
     if (value.is_array()) {
-        if (in_array) return where + ": an array inside an array has no host form";
+        if (in_array) return "an array inside an array has no host form";
         for (size_t i = 0; i < value.size(); ++i) {
-            std::string p = problem(value[i], where + "[" + std::to_string(i) + "]", true);
-            if (!p.empty()) return p;
+            std::string p = problem(value[i], true, where);
+            if (!p.empty()) {
+                where->insert(0, std::string("[").append(std::to_string(i)).append("]"));
+                return p;
+            }
         }
         return "";
     }
     if (value.is_object()) {
         for (const auto &[key, item] : value.items()) {
-            std::string p = problem(item, where + "." + key, false);
-            if (!p.empty()) return p;
+            std::string p = problem(item, false, where);
+            if (!p.empty()) {
+                where->insert(0, std::string(".").append(key));
+                return p;
+            }
         }
         return "";
     }
-    if (value.is_null() && in_array) return where + ": null inside an array has no host form";
+    if (value.is_null() && in_array) return "null inside an array has no host form";
     return "";
 }
 
@@ -154,8 +164,34 @@ std::string dictionary_json(const void *d)
     return out + "}";
 }
 
+int json_depth(const std::string &text)
+{
+    int depth = 0, deepest = 0;
+    bool in_string = false, escaped = false;
+    for (char c : text) {
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 std::string dictionary_json_problem(const std::string &text)
 {
+    if (json_depth(text) > max_json_depth)
+        return "it nests objects and arrays " + std::to_string(json_depth(text)) + " levels deep, more than the " +
+               std::to_string(max_json_depth) + " a score may use";
     json value;
     try {
         value = json::parse(text);
@@ -163,7 +199,9 @@ std::string dictionary_json_problem(const std::string &text)
         return std::string("it is not JSON (") + e.what() + ")";
     }
     if (!value.is_object()) return "it is not a JSON object";
-    return problem(value, "", false);
+    std::string where;
+    std::string p = problem(value, false, &where);
+    return p.empty() ? p : where + ": " + p;
 }
 
 quor_dictionary *dictionary_from_json(const std::string &text)

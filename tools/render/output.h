@@ -1,8 +1,11 @@
 // Writing what a render produced. Every file is written under a temporary
-// name beside its target and renamed only once all of a command's files are
-// complete, so that a failed command leaves nothing that looks finished.
+// name beside its target, and the targets are replaced together once all of
+// a command's files are complete, or not at all, so that a failed command
+// leaves nothing that looks finished and every older output as it was.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,33 +13,71 @@ namespace render {
 
 enum class SampleFormat { f64, f32, s24, s16 };
 
-// A file being written: temp() is where to write, commit() puts it in place;
-// destroyed uncommitted, it removes what was written.
-class PendingFile {
+// The files of one command. add() names where to write a target; commit()
+// puts every target in place; destroyed uncommitted, it removes what was
+// written under the temporary names.
+class OutputSet {
 public:
-    explicit PendingFile(std::string target);
-    ~PendingFile();
-    PendingFile(const PendingFile &) = delete;
-    PendingFile &operator=(const PendingFile &) = delete;
+    OutputSet() = default;
+    ~OutputSet();
+    OutputSet(const OutputSet &) = delete;
+    OutputSet &operator=(const OutputSet &) = delete;
 
-    const std::string &temp() const { return temp_; }
-    const std::string &target() const { return target_; }
-    void commit(); // throws std::runtime_error when the rename fails
+    // The temporary file to write for target.
+    const std::string &add(const std::string &target);
+    // Replaces the targets, all or none. Only a regular file is ever
+    // replaced. Throws std::runtime_error saying what stood in the way.
+    void commit();
+    std::vector<std::string> targets() const;
 
 private:
-    std::string target_;
-    std::string temp_;
+    struct Item {
+        std::string target, temp, previous;
+        bool set_aside = false; // an older target renamed to previous
+        bool placed = false;    // temp renamed to target
+    };
+    void roll_back();
+    std::vector<std::unique_ptr<Item>> items_;
     bool committed_ = false;
 };
+
+// What keeps a file from being written at path, in plain words, or "" when
+// nothing does: a missing or unwritable folder, or something other than a
+// regular file standing at the path. what names the file ("the output").
+std::string output_path_problem(const std::string &path, const std::string &what);
 
 // Whether this build can write .wav files.
 bool can_write_wav();
 
-// Writes samples to path in the form its ending names: .wav (with format),
-// .txt (one %.17g sample a line) or .f64 (little-endian doubles). Throws
-// std::runtime_error saying what went wrong.
-void write_samples(const std::string &path, const std::string &kind, const std::vector<double> &samples, double rate,
-                   SampleFormat format);
+// Samples written to a file as they come, in the form its ending names:
+// .wav (with format), .txt (one %.17g sample a line) or .f64 (little-endian
+// doubles). Throws std::runtime_error saying what went wrong.
+class SampleWriter {
+public:
+    virtual ~SampleWriter() = default;
+    void write(const double *samples, size_t count);
+    // Finishes the file; throws when anything written did not reach it.
+    virtual void close() = 0;
+
+    double peak() const { return peak_; }         // the largest finite magnitude
+    int64_t clipped() const { return clipped_; }  // samples beyond full scale, for integer formats
+    bool clips() const { return clips_; }         // whether the format clips at full scale
+
+protected:
+    virtual void put(const double *samples, size_t count) = 0;
+    bool clips_ = false;
+
+private:
+    double peak_ = 0.0;
+    int64_t clipped_ = 0;
+};
+
+std::unique_ptr<SampleWriter> open_samples(const std::string &path, const std::string &kind, double rate,
+                                           SampleFormat format);
+
+// Whether the file at path looks written by lanepick-render: a .wav that
+// names it as its software, a .txt of one number a line.
+bool written_by_renderer(const std::string &path);
 
 // The ending of a file name that selects its kind: ".wav", ".txt", ".f64", or "".
 std::string output_kind(const std::string &path);

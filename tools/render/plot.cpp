@@ -24,38 +24,52 @@ bool can_plot()
 #endif
 }
 
-#ifdef LANEPICK_HAVE_CAIRO
-
-namespace {
-
-using L = PlotLayout;
-
-// Smallest and largest finite sample of each pixel column.
-struct Column {
-    double low, high;
-    bool any;
-};
-
-std::vector<Column> columns(const std::vector<double> &samples)
+// Column x covers frames from + x * n / width up to from + (x + 1) * n /
+// width, at least one frame, where n is the width of the window.
+ColumnGatherer::ColumnGatherer(int64_t from, int64_t to)
+    : from_(PlotLayout::plot_width), to_(PlotLayout::plot_width), columns_(PlotLayout::plot_width), start_(from),
+      end_(std::max(from, to))
 {
-    std::vector<Column> out(L::plot_width, Column{0.0, 0.0, false});
-    const size_t n = samples.size();
-    if (n == 0) return out;
-    for (int x = 0; x < L::plot_width; ++x) {
-        size_t from = static_cast<size_t>(static_cast<double>(x) * n / L::plot_width);
-        size_t to = std::max(from + 1, static_cast<size_t>(static_cast<double>(x + 1) * n / L::plot_width));
-        Column c{0.0, 0.0, false};
-        for (size_t i = from; i < std::min(to, n); ++i) {
-            double v = samples[i];
+    const auto n = static_cast<size_t>(end_ - start_);
+    for (int x = 0; x < PlotLayout::plot_width; ++x) {
+        size_t first = static_cast<size_t>(static_cast<double>(x) * n / PlotLayout::plot_width);
+        size_t last = std::max(first + 1, static_cast<size_t>(static_cast<double>(x + 1) * n / PlotLayout::plot_width));
+        from_[x] = start_ + static_cast<int64_t>(first);
+        to_[x] = start_ + static_cast<int64_t>(std::min(last, n));
+    }
+}
+
+void ColumnGatherer::add(const double *samples, size_t count)
+{
+    const int64_t start = done_, end = done_ + static_cast<int64_t>(count);
+    done_ = end;
+    for (int64_t f = std::max(start, start_); f < std::min(end, end_); ++f) {
+        const double v = samples[f - start];
+        if (!std::isfinite(v)) continue;
+        peak_ = std::max(peak_, std::fabs(v));
+        if (!any_) low_ = high_ = v;
+        low_ = std::min(low_, v);
+        high_ = std::max(high_, v);
+        any_ = true;
+    }
+    for (size_t x = first_; x < columns_.size() && from_[x] < end; ++x) {
+        Column &c = columns_[x];
+        for (int64_t f = std::max(from_[x], start); f < std::min(to_[x], end); ++f) {
+            double v = samples[f - start];
             if (!std::isfinite(v)) continue;
             if (!c.any) c = {v, v, true};
             c.low = std::min(c.low, v);
             c.high = std::max(c.high, v);
         }
-        out[x] = c;
     }
-    return out;
+    while (first_ < columns_.size() && to_[first_] <= end) ++first_;
 }
+
+#ifdef LANEPICK_HAVE_CAIRO
+
+namespace {
+
+using L = PlotLayout;
 
 void text(cairo_t *cr, double x, double y, const std::string &s, double size = 12.0)
 {
@@ -98,7 +112,8 @@ void draw_columns(cairo_t *cr, int k, const std::vector<Column> &cols, double bo
 
 void write_plot(const std::string &path, const PlotData &data)
 {
-    const int lanes = std::min<int>(static_cast<int>(data.gains.size()), max_gain_lanes);
+    const int control_lanes = data.control ? 1 : 0;
+    const int lanes = control_lanes + static_cast<int>(data.gains.size());
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, L::width, L::height(lanes));
     cairo_t *cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
@@ -108,44 +123,87 @@ void write_plot(const std::string &path, const PlotData &data)
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     text(cr, L::left, 24, data.title, 14.0);
 
-    // The waveform, scaled to its peak (at least full scale 1).
-    double peak = 1.0;
-    for (double v : data.output)
-        if (std::isfinite(v)) peak = std::max(peak, std::fabs(v));
+    // The waveform, scaled to its peak (at least full scale 1), with lines at full scale.
+    const double peak = std::max(1.0, data.peak);
     frame_box(cr, 0);
+    auto wave_y = [&](double v) { return L::lane_top(0) + L::wave_height / 2.0 - v / peak * (L::wave_height / 2.0 - 1.0); };
+    cairo_set_line_width(cr, 1.0);
     cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
-    cairo_move_to(cr, L::left, L::lane_top(0) + L::wave_height / 2.0);
-    cairo_line_to(cr, L::left + L::plot_width, L::lane_top(0) + L::wave_height / 2.0);
+    cairo_move_to(cr, L::left, wave_y(0.0));
+    cairo_line_to(cr, L::left + L::plot_width, wave_y(0.0));
     cairo_stroke(cr);
+    cairo_set_source_rgb(cr, 0.85, 0.3, 0.3);
+    const double dash[] = {4.0, 3.0};
+    cairo_set_dash(cr, dash, 2, 0.0);
+    for (double level : {1.0, -1.0}) {
+        const double y = std::round(wave_y(level)) + 0.5;
+        cairo_move_to(cr, L::left, y);
+        cairo_line_to(cr, L::left + L::plot_width, y);
+    }
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0.0);
     cairo_set_source_rgb(cr, 0.12, 0.32, 0.62);
-    draw_columns(cr, 0, columns(data.output), -peak, peak, false);
+    draw_columns(cr, 0, data.output, -peak, peak, false);
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     text(cr, 8, L::lane_top(0) + 16, "output");
     char scale[32];
     std::snprintf(scale, sizeof scale, "+-%g", peak);
     text(cr, 8, L::lane_top(0) + 32, scale, 10.0);
+    text(cr, 8, L::lane_top(0) + 46, "- - full scale", 10.0);
 
-    for (int k = 1; k <= lanes; ++k) {
+    if (data.control) {
+        frame_box(cr, 1);
+        double low = data.control_low, high = data.control_high;
+        if (!(high > low)) {
+            low -= 1.0;
+            high += 1.0;
+        }
+        cairo_set_source_rgb(cr, 0.3, 0.55, 0.25);
+        draw_columns(cr, 1, data.control_columns, low, high, false);
+        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+        text(cr, 8, L::lane_top(1) + 16, "control");
+        char range[64];
+        std::snprintf(range, sizeof range, "%g..%g", data.control_low, data.control_high);
+        text(cr, 8, L::lane_top(1) + 30, range, 10.0);
+    }
+
+    for (size_t g = 0; g < data.gains.size(); ++g) {
+        const int k = control_lanes + 1 + static_cast<int>(g);
         frame_box(cr, k);
         cairo_set_source_rgb(cr, 0.85, 0.45, 0.1);
-        draw_columns(cr, k, columns(data.gains[static_cast<size_t>(k - 1)]), 0.0, 1.0, true);
+        draw_columns(cr, k, data.gains[g].columns, 0.0, 1.0, true);
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-        text(cr, 8, L::lane_top(k) + 16, "input " + std::to_string(k));
+        text(cr, 8, L::lane_top(k) + 16, "input " + std::to_string(data.gains[g].input));
         text(cr, 8, L::lane_top(k) + 30, "gain 0..1", 10.0);
     }
 
-    // Time axis under the last lane.
+    // A mark at every line of the score that applies in the window, over every lane.
+    const int64_t span = std::max<int64_t>(1, data.to - data.from);
+    const double marks_top = L::lane_top(0), marks_bottom = L::lane_top(lanes + 1) - L::gap;
+    cairo_set_source_rgba(cr, 0.3, 0.3, 0.3, 0.5);
+    cairo_set_line_width(cr, 1.0);
+    for (int64_t frame : data.marks) {
+        if (frame < data.from || frame > data.to) continue;
+        const double x = std::floor(L::left + static_cast<double>(frame - data.from) / static_cast<double>(span) *
+                                                  (L::plot_width - 1)) + 0.5;
+        cairo_move_to(cr, x, marks_top);
+        cairo_line_to(cr, x, marks_bottom);
+    }
+    cairo_stroke(cr);
+
+    // Time axis under the last lane, in the render's own seconds.
     const int axis = L::lane_top(lanes + 1) - L::gap + 14;
-    const double seconds = data.rate > 0 ? static_cast<double>(data.output.size()) / data.rate : 0.0;
+    const double begin = data.rate > 0 ? static_cast<double>(data.from) / data.rate : 0.0;
+    const double seconds = data.rate > 0 ? static_cast<double>(data.to - data.from) / data.rate : 0.0;
     if (seconds > 0) {
         double step = std::pow(10.0, std::floor(std::log10(seconds / 2.0)));
         if (seconds / step > 10) step *= 2;
         if (seconds / step > 10) step *= 2.5;
         cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
-        for (double t = 0; t <= seconds + step * 1e-9; t += step) {
-            double x = L::left + t / seconds * (L::plot_width - 1);
+        for (double t = std::ceil(begin / step - 1e-9) * step; t <= begin + seconds + step * 1e-9; t += step) {
+            double x = L::left + (t - begin) / seconds * (L::plot_width - 1);
             char label[32];
-            std::snprintf(label, sizeof label, "%g s", t);
+            std::snprintf(label, sizeof label, "%g s", std::fabs(t) < step * 1e-9 ? 0.0 : t);
             cairo_move_to(cr, x + 0.5, axis - 12);
             cairo_line_to(cr, x + 0.5, axis - 6);
             cairo_stroke(cr);
@@ -153,12 +211,7 @@ void write_plot(const std::string &path, const PlotData &data)
         }
     }
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-    if (data.inputs > lanes) {
-        text(cr, L::left, axis + 26,
-             "inputs " + std::to_string(lanes + 1) + " to " + std::to_string(data.inputs) + " not drawn: at most " +
-                 std::to_string(max_gain_lanes) + " gain lanes",
-             11.0);
-    }
+    if (!data.note.empty()) text(cr, L::left, axis + 26, data.note, 11.0);
 
     cairo_destroy(cr);
     cairo_surface_flush(surface);

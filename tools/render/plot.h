@@ -2,6 +2,7 @@
 // input showing its gain over time.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,15 +27,59 @@ struct PlotLayout {
     static constexpr int height(int lanes) { return lane_top(lanes + 1) + bottom; }
 };
 
-// Gain lanes drawn at most; the inputs past them are named on the picture.
+// Gain lanes drawn at most when the inputs are chosen automatically, and
+// when they are named.
 constexpr int max_gain_lanes = 16;
+constexpr int max_named_lanes = 64;
+
+// Smallest and largest finite sample of each pixel column of a lane,
+// gathered while a render runs, so that a plot needs no whole signal.
+struct Column {
+    double low = 0.0, high = 0.0;
+    bool any = false; // whether the column saw a finite sample
+};
+
+class ColumnGatherer {
+public:
+    // The columns span frames from .. to - 1 of the render; the samples
+    // given are every frame from 0 on, the ones outside skipped.
+    ColumnGatherer(int64_t from, int64_t to);
+    explicit ColumnGatherer(int64_t length) : ColumnGatherer(0, length) {}
+    // Takes the next count samples, in frame order.
+    void add(const double *samples, size_t count);
+    const std::vector<Column> &columns() const { return columns_; }
+    double peak() const { return peak_; } // the largest finite magnitude in the window
+    bool any() const { return any_; }     // whether a finite sample fell in the window
+    double low() const { return low_; }   // the smallest and largest finite sample in it
+    double high() const { return high_; }
+
+private:
+    std::vector<int64_t> from_, to_; // frames of each column, to exclusive
+    std::vector<Column> columns_;
+    int64_t start_ = 0, end_ = 0;    // the window
+    int64_t done_ = 0;   // frames taken so far
+    size_t first_ = 0;   // the first column not yet complete
+    double peak_ = 0.0, low_ = 0.0, high_ = 0.0;
+    bool any_ = false;
+};
+
+struct GainLane {
+    int input;                  // from 1
+    std::vector<Column> columns;
+};
 
 struct PlotData {
     std::string title;
     double rate = 48000.0;
-    std::vector<double> output;
-    std::vector<std::vector<double>> gains; // input 1, 2, ...: the gain at every frame
-    int inputs = 0;                          // selectable inputs, drawn or not
+    int64_t from = 0, to = 0;             // the frames drawn
+    std::vector<Column> output;
+    double peak = 0.0;                    // of the output, in the window
+    std::vector<int64_t> marks;           // frames at which the score's lines apply
+    bool control = false;                 // whether a control lane is drawn
+    std::vector<Column> control_columns;
+    double control_low = 0.0, control_high = 0.0;
+    std::vector<GainLane> gains;
+    std::string note;                     // under the time axis, such as which inputs are not drawn
 };
 
 // Whether this build can draw plots.

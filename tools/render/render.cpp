@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cinttypes>
 #include <memory>
+#include <limits>
+#include <new>
+#include <stdexcept>
 #include <numeric>
 
 #include "standin/standin.h"
+#include "tools/render/blocks.h"
 #include "tools/render/json.h"
 
 namespace render {
@@ -53,7 +57,8 @@ public:
 
         Rendering result;
         result.inputs = score_.multichannel ? most_channels() : inputs_;
-        result.output.assign(static_cast<size_t>(score_.length), 0.0);
+        std::vector<double> silence(static_cast<size_t>(score_.vector), 0.0);
+        std::vector<double> undriven(static_cast<size_t>(score_.vector), std::numeric_limits<double>::quiet_NaN());
         log_notifications(0);
 
         standin::DspChain chain;
@@ -67,31 +72,42 @@ public:
             inlets[0] = control_on_ ? 1 : 0;
             for (const auto &[k, input] : score_.inputs) inlets[static_cast<size_t>(k)] = 1;
         }
-        chain.add(box, inlets);
-        // The host reports the channels connected to the multichannel inlet.
-        if (score_.multichannel && channels_ != inputs_) chain.set_inlet_channels(box, 1, channels_);
+        on_chain_memory([&] {
+            chain.add(box, inlets);
+            // The host reports the channels connected to the multichannel inlet.
+            if (score_.multichannel && channels_ != inputs_) chain.set_inlet_channels(box, 1, channels_);
+        });
         log_notifications(0);
         if (score_.inplace) chain.set_output_inplace(box, 0);
-        chain.build(score_.rate, score_.vector);
+        on_chain_memory([&] { chain.build(score_.rate, score_.vector); });
 
         std::vector<size_t> order(score_.events.size());
         std::iota(order.begin(), order.end(), 0);
-        auto border = [&](size_t i) {
-            int64_t v = score_.vector;
-            int64_t start = (score_.events[i].frame + v - 1) / v * v;
-            return std::min(start, score_.length);
+        auto at = [&](size_t i) { return border(score_.events[i]); };
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return at(a) < at(b); });
+
+        std::vector<const Signal *> signals;
+        auto ahead = [&](const Signal *s) {
+            if (s != nullptr && !s->cheap()) signals.push_back(s);
         };
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return border(a) < border(b); });
+        ahead(score_.control.signal.get());
+        if (options_.solo.empty())
+            for (const auto &[k, input] : score_.inputs) ahead(input.signal.get());
+        blocks_ = std::make_unique<SignalBlocks>(signals, score_.vector, score_.length);
 
         size_t next = 0;
         for (int64_t start = 0; start < score_.length; start += score_.vector) {
-            while (next < order.size() && border(order[next]) <= start) apply(score_.events[order[next++]], start);
+            while (next < order.size() && at(order[next]) <= start) apply(score_.events[order[next++]], start);
             int frames = static_cast<int>(std::min<int64_t>(score_.vector, score_.length - start));
+            const double *out = silence.data();
+            if (options_.control_sink && !(dsp_on_ && control_on_)) options_.control_sink(undriven.data(), frames);
             if (dsp_on_) {
                 feed(start, frames);
+                if (options_.control_sink && control_on_) options_.control_sink(chain.input(box, 0), frames);
                 chain.tick(frames);
-                std::copy(chain.output(box), chain.output(box) + frames, result.output.begin() + start);
+                out = chain.output(box);
             }
+            if (options_.sink) options_.sink(out, frames);
             if (options_.progress && start % (1 << 16) < score_.vector) options_.progress(start, score_.length);
         }
         // Whatever comes at or after the end sees the state the render ended in.
@@ -99,12 +115,29 @@ public:
         if (options_.progress) options_.progress(score_.length, score_.length);
 
         chain_ = nullptr;
+        blocks_.reset();
         box_.reset();
         standin::set_dsp_state(false);
         return result;
     }
 
 private:
+    // Runs a step that makes the chain's signal vectors; when memory runs
+    // out, says how many vectors the score asked for.
+    template <class Step>
+    void on_chain_memory(Step step)
+    {
+        try {
+            step();
+        } catch (const std::bad_alloc &) {
+            const int vectors = score_.multichannel ? score_.control_channels + most_channels() : inputs_ + 1;
+            throw std::runtime_error("not enough memory for the DSP chain: " + std::to_string(vectors) +
+                                     " signal vectors of " + std::to_string(score_.vector) + " samples (" +
+                                     std::to_string(static_cast<int64_t>(vectors) * score_.vector * 8 >> 20) +
+                                     " MiB); use fewer channels or a smaller vector");
+        }
+    }
+
     // Everything the score says that depends on the box, before any audio.
     void check()
     {
@@ -123,15 +156,87 @@ private:
                                      "input " + std::to_string(k) + " is never there: the multichannel inlet carries at most " +
                                          std::to_string(most) + " channel(s)");
         }
-        quor_class *c = static_cast<quor_object *>(box)->cls;
+        check_creation_arguments();
+        for (const std::string &problem : standin::creation_problems(score_.box_text)) console(score_.box_line, problem);
+        const int64_t end = score_.length;
+        int late_line = 0; // the repeats of an "every" line are warned of once
         for (const Event &e : score_.events) {
-            if (e.action != Action::message) continue;
-            if (parse_number(e.name)) continue;
-            if (host_call(e.name))
+            if (e.action == Action::message && host_call(e.name))
                 throw ScoreError(score_.file, e.line, "\"" + e.name + "\" is a call the host makes itself, not a message");
-            if (standin::find_method(c, e.name) == nullptr && !standin::attr_get(box, e.name))
-                throw ScoreError(score_.file, e.line, "expected a message the box takes, found \"" + e.name + "\"");
+            std::string problem;
+            if (e.action == Action::message)
+                problem = standin::message_problem(box, e.text.empty() ? e.name : e.name + " " + e.text);
+            else if (e.action == Action::attribute)
+                problem = standin::message_problem(box, e.name, standin::parse_atoms(e.text));
+            if (problem.empty() && e.action == Action::message && e.name == "set") problem = set_problem(e.text);
+            if (!problem.empty()) console(e.line, problem);
+            const bool query = e.action == Action::getconnections || e.action == Action::assist || e.action == Action::refpagename;
+            if (!query && border(e) >= end && e.line != late_line) {
+                late_line = e.line;
+                warn(e.line, "this comes at or after the end of the render (frame " + std::to_string(end) +
+                                 "), so it changes no output");
+            }
         }
+    }
+
+    // The creation arguments before the first attribute setting: the input
+    // count and the input selected at first, both whole numbers.
+    void check_creation_arguments()
+    {
+        std::vector<quor_atom> words = standin::parse_atoms(score_.box_text);
+        const char *what[] = {"the input count", "the input selected at first"};
+        for (size_t i = 1; i < words.size(); ++i) {
+            const quor_atom &a = words[i];
+            if (a.type == QUOR_ATOM_SYMBOL && a.w.s->name[0] == '@') break;
+            const std::string word = standin::atoms_text({a});
+            if (i > 2) {
+                console(score_.box_line, "extra creation argument \"" + word + "\" (a box takes the input count and "
+                                         "the input selected at first)");
+                break;
+            }
+            if (a.type != QUOR_ATOM_INT) {
+                console(score_.box_line, "expected " + std::string(what[i - 1]) + " (a whole number) as creation argument " +
+                                             std::to_string(i) + ", found \"" + word + "\"");
+                continue;
+            }
+            if (i == 1 && a.w.i != inputs_)
+                warn(score_.box_line, "the input count " + word + " is clamped to " + std::to_string(inputs_) +
+                                          " (a box has 1 to " + std::to_string(max_inputs) + " inputs)");
+        }
+    }
+
+    // "set" takes its arguments as a list, which the host passes on
+    // unchecked; the box ignores anything but three numbers.
+    static std::string set_problem(const std::string &text)
+    {
+        std::vector<quor_atom> args = standin::parse_atoms(text);
+        for (size_t i = 0; i < args.size() && i < 3; ++i)
+            if (args[i].type == QUOR_ATOM_SYMBOL)
+                return "set: expected three numbers (IN OUT GAIN), found \"" + standin::atoms_text({args[i]}) + "\"";
+        if (args.size() != 3)
+            return "set: expected three numbers (IN OUT GAIN), found " + std::to_string(args.size()) +
+                   "; the box ignores any other set";
+        return "";
+    }
+
+    // A problem the host's console reports: an error, or with lenient a
+    // warning, and the render goes on as the host would.
+    void console(int line, const std::string &text)
+    {
+        if (!options_.lenient) throw ScoreError(score_.file, line, text);
+        warn(line, text);
+    }
+
+    void warn(int line, const std::string &text) const
+    {
+        if (options_.warn) options_.warn(ScoreError(score_.file, line, "warning: " + text).what());
+    }
+
+    // The frame before whose vector an event is applied.
+    int64_t border(const Event &e) const
+    {
+        const int64_t v = score_.vector;
+        return std::min((e.frame + v - 1) / v * v, score_.length);
     }
 
     int most_channels() const
@@ -146,6 +251,8 @@ private:
     {
         std::vector<standin::Notification> seen = standin::notifications();
         standin::clear_notifications();
+        // What the console says was checked before the render.
+        standin::clear_console();
         if (options_.log == nullptr) return;
         for (const standin::Notification &n : seen)
             if (n.sender == box_.get()) std::fprintf(options_.log, "%" PRId64 " %s\n", frame, n.message.c_str());
@@ -196,7 +303,7 @@ private:
         case Action::dsp:
             standin::set_dsp_state(e.on);
             dsp_on_ = e.on;
-            if (e.on) chain_->build(score_.rate, score_.vector);
+            if (e.on) on_chain_memory([&] { chain_->build(score_.rate, score_.vector); });
             break;
         case Action::control:
             control_on_ = e.on;
@@ -204,7 +311,7 @@ private:
             break;
         case Action::channels:
             channels_ = static_cast<int>(e.number);
-            chain_->set_inlet_channels(box, 1, channels_);
+            on_chain_memory([&] { chain_->set_inlet_channels(box, 1, channels_); });
             break;
         }
         log_notifications(frame);
@@ -224,15 +331,18 @@ private:
             } else if (index >= control_vectors) {
                 int k = index - control_vectors + 1;
                 bool present = !score_.multichannel || k <= channels_;
-                if (options_.solo > 0) {
-                    std::fill(v, v + frames, present && k == options_.solo ? 1.0 : 0.0);
+                if (!options_.solo.empty()) {
+                    const bool on = present && static_cast<size_t>(k) < options_.solo.size() && options_.solo[static_cast<size_t>(k)];
+                    std::fill(v, v + frames, on ? 1.0 : 0.0);
                     continue;
                 }
                 auto found = score_.inputs.find(k);
                 if (present && found != score_.inputs.end()) signal = found->second.signal.get();
             }
-            if (signal != nullptr)
+            if (signal != nullptr && signal->cheap())
                 signal->fill(v, start, frames);
+            else if (signal != nullptr)
+                blocks_->copy(signal, v, start, frames);
             else
                 std::fill(v, v + frames, 0.0);
         }
@@ -242,6 +352,7 @@ private:
     const RenderOptions &options_;
     BoxPtr box_;
     standin::DspChain *chain_ = nullptr;
+    std::unique_ptr<SignalBlocks> blocks_;
     int inputs_ = 0;   // at creation
     int channels_ = 0; // on the multichannel inlet now
     bool control_on_ = false;

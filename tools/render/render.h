@@ -3,24 +3,39 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "tools/render/score.h"
 
 namespace render {
 
+// Inputs of a lanepick~ box at most.
+constexpr int max_inputs = 1024;
+
 struct RenderOptions {
-    // 0: the score's inputs. k > 0: input k alone at 1.0 and every other
-    // input at 0.0, so that the output is input k's gain at every frame.
-    int solo = 0;
+    // Empty: the score's inputs. Otherwise the inputs k with solo[k] set
+    // are 1.0 and every other input 0.0, so that the output is the sum of
+    // their gains at every frame (for one input, its gain).
+    std::vector<bool> solo;
+    // Told the control signal as the box gets it, vector by vector in frame
+    // order; NaN while nothing drives the control inlet or DSP is off.
+    std::function<void(const double *samples, int count)> control_sink;
     // Where the log of what the host saw goes, one line an event; null for none.
     std::FILE *log = nullptr;
     // Told of the frames done so far, now and then.
     std::function<void(int64_t done, int64_t total)> progress;
+    // Problems the host's console reports (a message no method takes, an
+    // argument of the wrong type, a value that does not fit) are errors,
+    // thrown as ScoreError before any audio; lenient makes them warnings.
+    bool lenient = false;
+    // Told each warning, as "FILE:LINE: warning: ..."; null for none.
+    std::function<void(const std::string &)> warn;
+    // Takes the output as it is made, vector by vector, in frame order.
+    std::function<void(const double *samples, int count)> sink;
 };
 
 struct Rendering {
-    std::vector<double> output; // one sample a frame
     // The selectable inputs: the box's inputs, or for mcs.lanepick~ the most
     // channels its inlet carries during the render.
     int inputs = 0;
@@ -28,7 +43,7 @@ struct Rendering {
 
 // Renders the score: creates the box, checks every line that depends on it
 // (throwing ScoreError before any audio runs), then plays the score vector
-// by vector. The module must be loaded.
+// by vector into options.sink. The module must be loaded.
 Rendering render_score(const Score &score, const RenderOptions &options = {});
 
 } // namespace render

@@ -159,67 +159,116 @@ int64_t frames_of(Reader &r, double samples)
     return static_cast<int64_t>(frames);
 }
 
-std::shared_ptr<const Signal> generator(Reader &r, double rate, const std::filesystem::path &folder)
+// Words after a generator's own arguments.
+bool modifier(const std::string &word)
 {
-    std::string kind = r.word("a generator (const, sine, noise, values, steps or file)");
+    return word == "scale" || word == "offset";
+}
+
+// Whether another of the generator's own arguments follows.
+bool more(const Reader &r)
+{
+    return !r.done() && !modifier(r.peek());
+}
+
+std::shared_ptr<const Signal> periodic(Reader &r, const std::string &kind, double rate)
+{
+    double frequency = r.number("the frequency in Hz");
+    double amplitude = more(r) ? r.number("the amplitude") : 1.0;
+    double phase = more(r) ? r.number("the phase (in periods)") : 0.0;
+    if (kind == "sine") return sine_signal(frequency, amplitude, phase, rate);
+    return shape_signal(kind == "ramp" ? Shape::ramp : Shape::square, frequency, amplitude, phase, rate);
+}
+
+std::shared_ptr<const Signal> file_signal(Reader &r, Score &score, const std::filesystem::path &folder,
+                                          const ReadOptions &options)
+{
+    const double rate = score.rate;
+    std::string path = r.word("the path of the file");
+    int channel = 1;
+    if (!r.done() && r.peek() == "channel") r.word("channel");
+    if (more(r)) channel = static_cast<int>(r.integer("the channel", 1, 1024));
+    std::filesystem::path p(path);
+    if (p.is_relative()) p = folder / p;
+    double file_rate = 0.0;
+    std::vector<double> samples;
+    try {
+        samples = read_channel(p.string(), channel, &file_rate);
+    } catch (const std::exception &e) {
+        r.fail(e.what());
+    }
+    score.files.push_back(p.string());
+    if (file_rate == 0.0 || file_rate == rate) return samples_signal(std::move(samples));
+    char rates[64];
+    std::snprintf(rates, sizeof rates, "%g Hz and the score at %g Hz", file_rate, rate);
+    if (!options.resample) r.fail(p.string() + " is at " + rates + "; --no-resample refuses to convert it");
+    if (!can_resample())
+        r.fail(p.string() + " is at " + rates + ", and this build cannot convert sample rates (it was built without "
+               "libsamplerate)");
+    score.warnings.push_back(
+        ScoreError(score.file, r.line(), "warning: " + p.string() + " is at " + rates + "; it is converted to the score's rate")
+            .what());
+    try {
+        samples = resample(samples, file_rate, rate);
+    } catch (const std::exception &e) {
+        r.fail(e.what());
+    }
+    return samples_signal(std::move(samples));
+}
+
+std::shared_ptr<const Signal> generator(Reader &r, Score &score, const std::filesystem::path &folder,
+                                        const ReadOptions &options)
+{
+    const double rate = score.rate;
+    const std::string choices = "const, sine, ramp, square, noise, values, steps or file";
+    std::string kind = r.word("a generator (" + choices + ")");
+    std::shared_ptr<const Signal> signal;
     if (kind == "const") {
-        double v = r.number("the value");
-        r.end();
-        return constant_signal(v);
-    }
-    if (kind == "sine") {
-        double frequency = r.number("the frequency in Hz");
-        double amplitude = r.done() ? 1.0 : r.number("the amplitude");
-        double phase = r.done() ? 0.0 : r.number("the phase (in periods)");
-        r.end();
-        return sine_signal(frequency, amplitude, phase, rate);
-    }
-    if (kind == "noise") {
-        double amplitude = r.done() ? 1.0 : r.number("the amplitude");
-        int64_t seed = r.done() ? 1 : r.integer("the seed", 0, std::numeric_limits<int32_t>::max());
-        r.end();
-        return noise_signal(amplitude, static_cast<uint64_t>(seed));
-    }
-    if (kind == "values") {
+        signal = constant_signal(r.number("the value"));
+    } else if (kind == "sine" || kind == "ramp" || kind == "square") {
+        signal = periodic(r, kind, rate);
+    } else if (kind == "noise") {
+        double amplitude = more(r) ? r.number("the amplitude") : 1.0;
+        int64_t seed = more(r) ? r.integer("the seed", 0, std::numeric_limits<int32_t>::max()) : 1;
+        signal = noise_signal(amplitude, static_cast<uint64_t>(seed));
+    } else if (kind == "values") {
         std::vector<double> values;
-        if (r.done()) r.fail("expected at least one value after values");
-        while (!r.done()) values.push_back(r.number("a value"));
-        return values_signal(std::move(values));
-    }
-    if (kind == "steps") {
+        if (!more(r)) r.fail("expected at least one value after values");
+        while (more(r)) values.push_back(r.number("a value"));
+        signal = values_signal(std::move(values));
+    } else if (kind == "steps") {
         int64_t hold = frames_of(r, r.time("step length", rate));
         if (hold < 1) r.fail("expected a step length of at least one sample");
         std::vector<double> values;
-        if (r.done()) r.fail("expected at least one value after the step length");
-        while (!r.done()) values.push_back(r.number("a value"));
-        return steps_signal(hold, std::move(values));
+        if (!more(r)) r.fail("expected at least one value after the step length");
+        while (more(r)) values.push_back(r.number("a value"));
+        signal = steps_signal(hold, std::move(values));
+    } else if (kind == "file") {
+        signal = file_signal(r, score, folder, options);
+    } else {
+        r.fail("expected a generator (" + choices + "), found \"" + kind + "\"");
     }
-    if (kind == "file") {
-        std::string path = r.word("the path of the file");
-        int channel = static_cast<int>(r.done() ? 1 : r.integer("the channel", 1, 1024));
-        r.end();
-        std::filesystem::path p(path);
-        if (p.is_relative()) p = folder / p;
-        double file_rate = 0.0;
-        std::vector<double> samples;
-        try {
-            samples = read_channel(p.string(), channel, &file_rate);
-        } catch (const std::exception &e) {
-            r.fail(e.what());
-        }
-        if (file_rate != 0.0 && file_rate != rate)
-            std::fprintf(stderr, "lanepick-render: warning: %s is at %g Hz and the score at %g Hz; its samples play one a frame\n",
-                         p.string().c_str(), file_rate, rate);
-        return samples_signal(std::move(samples));
+    std::optional<double> scale, offset;
+    while (!r.done()) {
+        std::string word = r.word("scale or offset");
+        if (word == "scale" && !scale)
+            scale = r.number("the scale");
+        else if (word == "offset" && !offset)
+            offset = r.number("the offset");
+        else if (word == "scale" || word == "offset")
+            r.fail("\"" + word + "\" is already given on this line");
+        else
+            r.fail("expected the end of the line, or scale or offset, found \"" + word + "\"");
     }
-    r.fail("expected a generator (const, sine, noise, values, steps or file), found \"" + kind + "\"");
+    if (scale || offset) signal = scaled_signal(std::move(signal), scale, offset);
+    return signal;
 }
 
-Event event(Reader &r, double rate, const std::string &box_class)
+// What an "at" or "every" line does, after its time.
+Event action(Reader &r, const std::string &box_class)
 {
     Event e;
     e.line = r.line();
-    e.frame = frames_of(r, r.time("time", rate));
     std::string name = r.word("a message after the time");
     e.name = name;
     auto no_more = [&] { r.end(); };
@@ -267,6 +316,15 @@ Event event(Reader &r, double rate, const std::string &box_class)
     return e;
 }
 
+// An "every" line, expanded into events once the render's length is known.
+struct Repeat {
+    double period = 0.0, from = 0.0; // samples
+    std::optional<double> to;        // samples; the end of the render when not given
+    Event event;
+};
+
+constexpr int64_t max_repeats = 1'000'000;
+
 struct Line {
     int number;
     std::string text;
@@ -276,7 +334,7 @@ struct Line {
 
 } // namespace
 
-Score parse_score(const std::string &text, const std::string &file)
+Score parse_score(const std::string &text, const std::string &file, const ReadOptions &options)
 {
     Score score;
     score.file = file;
@@ -327,6 +385,7 @@ Score parse_score(const std::string &text, const std::string &file)
     if (box_line == 0) throw ScoreError(file, 0, "expected a \"box\" line, such as \"box lanepick~ 2 1 @ramptime 10\"");
     const std::string box_class = score.multichannel ? "mcs.lanepick~" : "lanepick~";
     bool length_given = false;
+    std::vector<Repeat> repeats;
 
     for (const Line &l : lines) {
         Reader r(file, l.number, l.words, l.text);
@@ -346,10 +405,10 @@ Score parse_score(const std::string &text, const std::string &file)
             auto found = score.inputs.find(k);
             if (found != score.inputs.end())
                 r.fail("input " + std::to_string(k) + " is already given on line " + std::to_string(found->second.line));
-            score.inputs[k] = Input{l.number, generator(r, score.rate, folder)};
+            score.inputs[k] = Input{l.number, generator(r, score, folder, options)};
         } else if (keyword == "control") {
             once(r, control_line, "control");
-            score.control = Input{l.number, generator(r, score.rate, folder)};
+            score.control = Input{l.number, generator(r, score, folder, options)};
         } else if (keyword == "channels") {
             if (!score.multichannel) r.fail("\"channels\" is for mcs.lanepick~ only; a lanepick~ box has one inlet per input");
             if (score.channels) r.fail("\"channels\" is already given on line " + std::to_string(score.channels_line));
@@ -366,26 +425,69 @@ Score parse_score(const std::string &text, const std::string &file)
             score.inplace = r.on_off("inplace");
             r.end();
         } else if (keyword == "at") {
-            score.events.push_back(event(r, score.rate, box_class));
+            const int64_t frame = frames_of(r, r.time("time", score.rate));
+            score.events.push_back(action(r, box_class));
+            score.events.back().frame = frame;
+        } else if (keyword == "every") {
+            Repeat repeat;
+            repeat.period = r.time("period", score.rate);
+            if (repeat.period <= 0.0) r.fail("expected a period of more than 0");
+            if (!r.done() && r.peek() == "from") {
+                r.word("from");
+                repeat.from = r.time("time after from", score.rate);
+            }
+            if (!r.done() && r.peek() == "to") {
+                r.word("to");
+                repeat.to = r.time("time after to", score.rate);
+                if (*repeat.to < repeat.from) r.fail("expected the time after to to be at or after the time after from");
+            }
+            frames_of(r, repeat.to.value_or(repeat.from)); // refuses times past the limit of every time
+            repeat.event = action(r, box_class);
+            repeats.push_back(std::move(repeat));
         } else {
             r.fail("expected a statement (box, rate, vector, length, input, control, channels, control-channels, "
-                   "inplace or at), found \"" + keyword + "\"");
+                   "inplace, at or every), found \"" + keyword + "\"");
         }
     }
     if (!length_given) score.length = static_cast<int64_t>(score.rate);
+    for (const Repeat &repeat : repeats) {
+        const double last = repeat.to ? *repeat.to : std::nextafter(static_cast<double>(score.length), 0.0);
+        const double count = std::floor((last - repeat.from) / repeat.period) + 1.0;
+        if (count > static_cast<double>(max_repeats))
+            throw ScoreError(file, repeat.event.line, "expected at most " + std::to_string(max_repeats) +
+                                                          " repeats on one line, found " + std::to_string(static_cast<int64_t>(count)));
+        for (int64_t k = 0; k < static_cast<int64_t>(count); ++k) {
+            Event e = repeat.event;
+            e.frame = static_cast<int64_t>(std::ceil(snap(repeat.from + static_cast<double>(k) * repeat.period)));
+            score.events.push_back(std::move(e));
+        }
+    }
+    // Lines that land before the same vector apply in the order of the file.
+    std::stable_sort(score.events.begin(), score.events.end(), [](const Event &a, const Event &b) { return a.line < b.line; });
     for (const Event &e : score.events)
         if (e.action == Action::control && e.on && !score.control.signal)
             throw ScoreError(file, e.line, "expected a \"control\" line giving the signal that \"control on\" connects");
     return score;
 }
 
-Score read_score(const std::string &path)
+Score read_score(const std::string &path, const ReadOptions &options)
 {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) throw ScoreError(path, 0, "cannot open the score: there is no such file");
+    if (std::filesystem::is_directory(status)) throw ScoreError(path, 0, "is a folder, not a score");
+    if (!std::filesystem::is_regular_file(status))
+        throw ScoreError(path, 0, "is not a regular file; a score is a text file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ScoreError(path, 0, "cannot open the score");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_score(text.str(), path);
+    // Read at most one byte past the limit, whatever the file claims its size is.
+    std::string text;
+    char chunk[65536];
+    while (text.size() <= max_score_bytes && in.read(chunk, sizeof chunk).gcount() > 0)
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+    if (text.size() > max_score_bytes)
+        throw ScoreError(path, 0, "is larger than " + std::to_string(max_score_bytes >> 20) + " MiB, too large for a score");
+    return parse_score(text, path, options);
 }
 
 } // namespace render

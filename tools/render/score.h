@@ -67,12 +67,24 @@ struct Score {
     int control_channels = 1;        // channels of the control signal
     bool inplace = false;
     std::vector<Event> events;       // in file order
+    std::vector<std::string> files;  // the files the score reads, as found
+    std::vector<std::string> warnings; // "FILE:LINE: warning: ..." from reading
+};
+
+// Scores larger than this are refused: a score is typed, and a bound keeps
+// a wrong file (a device, a recording) from being read until memory runs out.
+constexpr size_t max_score_bytes = size_t{64} << 20;
+
+struct ReadOptions {
+    // Convert input files at another sample rate to the score's; when false,
+    // such a file is an error.
+    bool resample = true;
 };
 
 // Reads a score from text; file names the source in messages and anchors
 // relative paths of "file" inputs. Throws ScoreError.
-Score parse_score(const std::string &text, const std::string &file);
-Score read_score(const std::string &path);
+Score parse_score(const std::string &text, const std::string &file, const ReadOptions &options = {});
+Score read_score(const std::string &path, const ReadOptions &options = {});
 
 // The built-in demonstration, used when no score is given.
 Score demo_score();

@@ -1,6 +1,7 @@
 // Signals: generators and recorded samples.
 #include "tools/render/signals.h"
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <charconv>
@@ -15,6 +16,9 @@
 #ifdef LANEPICK_HAVE_SNDFILE
 #include <sndfile.h>
 #endif
+#ifdef LANEPICK_HAVE_SAMPLERATE
+#include <samplerate.h>
+#endif
 
 namespace render {
 
@@ -25,10 +29,12 @@ void Signal::fill(double *out, int64_t frame, int count) const
 
 namespace {
 
-class Constant : public Signal {
+class Constant final : public Signal {
 public:
     explicit Constant(double v) : value(v) {}
     double at(int64_t) const override { return value; }
+    void fill(double *out, int64_t, int count) const override { std::fill(out, out + count, value); }
+    bool cheap() const override { return true; }
 
 private:
     double value;
@@ -38,47 +44,192 @@ private:
 // of C libraries differ in their last bits from one platform to the next,
 // and renders must not. The argument is folded into the eighth of a period
 // nearest 0, where the series below are accurate to a unit in the last place.
-double sine_of_cycles(double c)
+//
+// A block of samples goes through in steps, each a loop without branches
+// over the block, so that the compiler works on several samples at once and
+// the long chains of the series overlap: fold every argument, sum the sine
+// series for the samples that need it and the cosine series for the others,
+// then put each value back with its sign. Every sample gets the same
+// operations in the same order as it would alone.
+constexpr double sine_series(double x, double x2)
 {
-    if (std::isnan(c)) return c;
-    if (c < 0.0) c += 1.0;
-    if (!(c >= 0.0 && c < 1.0)) return 0.0; // a whole period, after rounding
-    const double t = c * 4.0;
-    const int quadrant = static_cast<int>(t);
-    const double r = t - quadrant;
-    const bool folded = r > 0.5;
-    const double x = (folded ? 1.0 - r : r) * (std::numbers::pi / 2.0);
-    const double x2 = x * x;
-    const double sine =
-        x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0 +
-        x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0 + x2 * (-1.0 / 1307674368000.0 +
-        x2 * (1.0 / 355687428096000.0)))))))));
-    const double cosine =
-        1.0 + x2 * (-1.0 / 2.0 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0 +
-        x2 * (-1.0 / 3628800.0 + x2 * (1.0 / 479001600.0 + x2 * (-1.0 / 87178291200.0 +
-        x2 * (1.0 / 20922789888000.0))))))));
-    const double v = ((quadrant & 1) != 0) == folded ? sine : cosine;
-    return quadrant >= 2 ? 0.0 - v : v; // +0.0, not -0.0, half a period on
+    return x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0 +
+           x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0 + x2 * (-1.0 / 1307674368000.0 +
+           x2 * (1.0 / 355687428096000.0)))))))));
 }
 
-class Sine : public Signal {
+constexpr double cosine_series(double x2)
+{
+    return 1.0 + x2 * (-1.0 / 2.0 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0 +
+           x2 * (-1.0 / 3628800.0 + x2 * (1.0 / 479001600.0 + x2 * (-1.0 / 87178291200.0 +
+           x2 * (1.0 / 20922789888000.0))))))));
+}
+
+// fmod(y, 1.0), exactly, without the library call or a conversion to a
+// 64-bit integer: |y| below 2^52 is rounded to a whole number by adding and
+// taking away 2^52, then stepped down to its whole part; y less its whole
+// part is exact for every finite y, and a zero keeps the sign of y, as fmod's
+// does. NaN and the infinities give NaN, as fmod does.
+inline double fraction(double y)
+{
+    const double a = std::fabs(y);
+    const double nearest = (a + 0x1.0p52) - 0x1.0p52;
+    const double below = nearest - 1.0;
+    const double r = nearest > a ? below : nearest;
+    const double whole = a < 0x1.0p52 ? std::copysign(r, y) : y;
+    const double f = y - whole;
+    return f == 0.0 ? std::copysign(0.0, y) : f;
+}
+
+constexpr int sine_block = 256;
+
+// What the folding of one sample's argument leaves for the series.
+struct Folded {
+    double x[sine_block], x2[sine_block];
+    double cycles[sine_block]; // the argument itself, for NaN
+    // Flags as 1.0 or 0.0, the width of the samples beside them.
+    double sine[sine_block];     // the sine series, or the cosine series
+    double negative[sine_block]; // in the second half of the period
+    double special[sine_block];  // NaN (the argument is the value) or a whole period (0)
+};
+
+// Where the system picks a function's variant when the program loads, the
+// block loop also comes in a version for wider vector registers: the same
+// operations on more samples at once, without fused multiply-adds, so the
+// same bits. Not under ThreadSanitizer, whose run-time is not yet set up when
+// the loader picks.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
+#define LANEPICK_WIDE_VARIANTS __attribute__((target_clones("avx2", "default")))
+#else
+#define LANEPICK_WIDE_VARIANTS
+#endif
+
+// amplitude * sin(2 pi (frequency * frame / rate + phase)) for count (at
+// most sine_block) frames from first.
+LANEPICK_WIDE_VARIANTS void sine_block_fill(double *out, double first, int count, double frequency, double amplitude, double phase,
+                     double rate)
+{
+    Folded f;
+    for (int i = 0; i < count; ++i) {
+        const double c = fraction(frequency * (first + static_cast<double>(i)) / rate + phase);
+        const bool nan = c != c;
+        const double up = c + 1.0;
+        double d = c < 0.0 ? up : c;
+        const bool whole = !((d >= 0.0) & (d < 1.0)); // a whole period, after rounding (or NaN)
+        d = whole ? 0.0 : d;
+        const double t = d * 4.0;
+        const double quadrant = (t >= 1.0 ? 1.0 : 0.0) + (t >= 2.0 ? 1.0 : 0.0) + (t >= 3.0 ? 1.0 : 0.0);
+        const double r = t - quadrant;
+        const bool folded = r > 0.5;
+        const double rest = 1.0 - r;
+        const double x = (folded ? rest : r) * (std::numbers::pi / 2.0);
+        f.x[i] = x;
+        f.x2[i] = x * x;
+        f.cycles[i] = nan ? c : 0.0;
+        f.sine[i] = ((quadrant == 1.0) | (quadrant == 3.0)) == folded ? 1.0 : 0.0;
+        f.negative[i] = quadrant >= 2.0 ? 1.0 : 0.0;
+        f.special[i] = nan | whole ? 1.0 : 0.0;
+    }
+    // The samples of each series side by side.
+    int at_sine[sine_block], at_cosine[sine_block];
+    double sx[sine_block], sx2[sine_block], cx2[sine_block], value[sine_block];
+    int sines = 0, cosines = 0;
+    for (int i = 0; i < count; ++i) {
+        at_sine[sines] = i;
+        sx[sines] = f.x[i];
+        sx2[sines] = f.x2[i];
+        at_cosine[cosines] = i;
+        cx2[cosines] = f.x2[i];
+        const int sine = f.sine[i] != 0.0 ? 1 : 0;
+        sines += sine;
+        cosines += 1 - sine;
+    }
+    double sv[sine_block], cv[sine_block];
+    for (int j = 0; j < sines; ++j) sv[j] = sine_series(sx[j], sx2[j]);
+    for (int j = 0; j < cosines; ++j) cv[j] = cosine_series(cx2[j]);
+    for (int j = 0; j < sines; ++j) value[at_sine[j]] = sv[j];
+    for (int j = 0; j < cosines; ++j) value[at_cosine[j]] = cv[j];
+    for (int i = 0; i < count; ++i) {
+        const double v = value[i];
+        const double negated = 0.0 - v; // +0.0, not -0.0, half a period on
+        const double w = f.negative[i] != 0.0 ? negated : v;
+        out[i] = amplitude * (f.special[i] != 0.0 ? f.cycles[i] : w);
+    }
+}
+
+class Sine final : public Signal {
 public:
     Sine(double f, double a, double p, double r) : frequency(f), amplitude(a), phase(p), rate(r) {}
     double at(int64_t frame) const override
     {
-        // The phase is reduced to one period before the sine, so that late
-        // frames keep their precision.
-        double cycles = std::fmod(frequency * static_cast<double>(frame) / rate + phase, 1.0);
-        return amplitude * sine_of_cycles(cycles);
+        double v;
+        fill(&v, frame, 1);
+        return v;
+    }
+    // Frames stay below 2^53, where the sum of two whole doubles is exact.
+    void fill(double *out, int64_t frame, int count) const override
+    {
+        for (int done = 0; done < count; done += sine_block)
+            sine_block_fill(out + done, static_cast<double>(frame + done), std::min(sine_block, count - done), frequency,
+                            amplitude, phase, rate);
     }
 
 private:
     double frequency, amplitude, phase, rate;
 };
 
+// The cycle of a periodic shape in [0, 1), as the sine folds it.
+inline double cycle(double frequency, double frame, double rate, double phase)
+{
+    double c = fraction(frequency * frame / rate + phase);
+    if (c < 0.0) c += 1.0;
+    return c >= 1.0 ? 0.0 : c; // a whole period, after rounding
+}
+
+class ShapeSignal final : public Signal {
+public:
+    ShapeSignal(Shape s, double f, double a, double p, double r) : shape(s), frequency(f), amplitude(a), phase(p), rate(r) {}
+    double at(int64_t frame) const override
+    {
+        const double c = cycle(frequency, static_cast<double>(frame), rate, phase);
+        if (c != c) return c;
+        if (shape == Shape::ramp) return amplitude * (2.0 * c - 1.0);
+        return amplitude * (c < 0.5 ? 1.0 : -1.0);
+    }
+
+private:
+    Shape shape;
+    double frequency, amplitude, phase, rate;
+};
+
+class Scaled final : public Signal {
+public:
+    Scaled(std::shared_ptr<const Signal> s, std::optional<double> sc, std::optional<double> off)
+        : signal(std::move(s)), scale(sc), offset(off)
+    {
+    }
+    double at(int64_t frame) const override { return apply(signal->at(frame)); }
+    void fill(double *out, int64_t frame, int count) const override
+    {
+        signal->fill(out, frame, count);
+        for (int i = 0; i < count; ++i) out[i] = apply(out[i]);
+    }
+    bool cheap() const override { return signal->cheap(); }
+
+private:
+    double apply(double v) const
+    {
+        if (scale) v = v * *scale;
+        if (offset) v = v + *offset;
+        return v;
+    }
+    std::shared_ptr<const Signal> signal;
+    std::optional<double> scale, offset;
+};
+
 // splitmix64: a well-mixed 64-bit hash, so that noise at any frame is
 // computed directly from the seed and the frame.
-uint64_t mix(uint64_t z)
+inline uint64_t mix(uint64_t z)
 {
     z += 0x9e3779b97f4a7c15ull;
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
@@ -86,24 +237,34 @@ uint64_t mix(uint64_t z)
     return z ^ (z >> 31);
 }
 
-class Noise : public Signal {
+class Noise final : public Signal {
 public:
     Noise(double a, uint64_t s) : amplitude(a), seed(mix(s)) {}
-    double at(int64_t frame) const override
+    double at(int64_t frame) const override { return value(frame); }
+    void fill(double *out, int64_t frame, int count) const override
+    {
+        for (int i = 0; i < count; ++i) out[i] = value(frame + i);
+    }
+
+private:
+    double value(int64_t frame) const
     {
         uint64_t bits = mix(seed ^ static_cast<uint64_t>(frame));
         double unit = static_cast<double>(bits >> 11) * 0x1.0p-53;  // [0, 1)
         return amplitude * (2.0 * unit - 1.0);
     }
-
-private:
     double amplitude;
     uint64_t seed;
 };
 
-class Values : public Signal {
+class Values final : public Signal {
 public:
     Values(int64_t h, std::vector<double> v, bool hold_last) : hold(h), values(std::move(v)), held(hold_last) {}
+    void fill(double *out, int64_t frame, int count) const override
+    {
+        for (int i = 0; i < count; ++i) out[i] = at(frame + i);
+    }
+    bool cheap() const override { return true; }
     double at(int64_t frame) const override
     {
         int64_t index = frame / hold;
@@ -176,6 +337,17 @@ std::shared_ptr<const Signal> sine_signal(double frequency, double amplitude, do
     return std::make_shared<Sine>(frequency, amplitude, phase, rate);
 }
 
+std::shared_ptr<const Signal> shape_signal(Shape shape, double frequency, double amplitude, double phase, double rate)
+{
+    return std::make_shared<ShapeSignal>(shape, frequency, amplitude, phase, rate);
+}
+
+std::shared_ptr<const Signal> scaled_signal(std::shared_ptr<const Signal> signal, std::optional<double> scale,
+                                            std::optional<double> offset)
+{
+    return std::make_shared<Scaled>(std::move(signal), scale, offset);
+}
+
 std::shared_ptr<const Signal> noise_signal(double amplitude, uint64_t seed)
 {
     return std::make_shared<Noise>(amplitude, seed);
@@ -225,7 +397,10 @@ std::vector<double> read_channel(const std::string &path, int channel, double *r
 {
     *rate = 0.0;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) throw std::runtime_error("no such file: " + path);
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) throw std::runtime_error("no such file: " + path);
+    if (std::filesystem::is_directory(status)) throw std::runtime_error(path + " is a folder, not a sound file");
+    if (!std::filesystem::is_regular_file(status)) throw std::runtime_error(path + " is not a regular file");
     if (ends_with(path, ".txt") || ends_with(path, ".f64")) {
         if (channel != 1) throw std::runtime_error(path + " has one channel, not " + std::to_string(channel));
         return ends_with(path, ".txt") ? read_text(path) : read_doubles(path);
@@ -248,6 +423,39 @@ std::vector<double> read_channel(const std::string &path, int channel, double *r
     return samples;
 #else
     throw std::runtime_error("cannot read " + path + ": this build reads only .txt and .f64 files (no libsndfile)");
+#endif
+}
+
+bool can_resample()
+{
+#ifdef LANEPICK_HAVE_SAMPLERATE
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::vector<double> resample(const std::vector<double> &samples, double from, double to)
+{
+#ifdef LANEPICK_HAVE_SAMPLERATE
+    std::vector<float> in(samples.begin(), samples.end());
+    const double ratio = to / from;
+    std::vector<float> out(static_cast<size_t>(std::ceil(static_cast<double>(in.size()) * ratio)) + 1);
+    SRC_DATA data{};
+    data.data_in = in.data();
+    data.input_frames = static_cast<long>(in.size());
+    data.data_out = out.data();
+    data.output_frames = static_cast<long>(out.size());
+    data.src_ratio = ratio;
+    data.end_of_input = 1;
+    if (int error = src_simple(&data, SRC_SINC_BEST_QUALITY, 1); error != 0)
+        throw std::runtime_error(std::string("cannot convert the sample rate: ") + src_strerror(error));
+    return std::vector<double>(out.begin(), out.begin() + data.output_frames_gen);
+#else
+    (void)samples;
+    (void)from;
+    (void)to;
+    throw std::runtime_error("this build cannot convert sample rates (it was built without libsamplerate)");
 #endif
 }
 

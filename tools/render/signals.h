@@ -19,11 +19,22 @@ public:
     virtual double at(int64_t frame) const = 0;
     // Samples frame .. frame + count - 1 into out.
     virtual void fill(double *out, int64_t frame, int count) const;
+    // Whether filling costs no more than copying the samples would, so that
+    // computing them ahead gains nothing.
+    virtual bool cheap() const { return false; }
 };
 
 std::shared_ptr<const Signal> constant_signal(double value);
 // amplitude * sin(2 pi (frequency * t + phase)), t in seconds, phase in periods.
 std::shared_ptr<const Signal> sine_signal(double frequency, double amplitude, double phase, double rate);
+// Periodic shapes of the same argument as the sine: a ramp rising from
+// -amplitude to amplitude over each period, or a square wave at amplitude
+// for the first half of each period and -amplitude for the second.
+enum class Shape { ramp, square };
+std::shared_ptr<const Signal> shape_signal(Shape shape, double frequency, double amplitude, double phase, double rate);
+// signal * scale + offset, either left out when not given.
+std::shared_ptr<const Signal> scaled_signal(std::shared_ptr<const Signal> signal, std::optional<double> scale,
+                                            std::optional<double> offset);
 // Uniform white noise in [-amplitude, amplitude), the same for the same seed.
 std::shared_ptr<const Signal> noise_signal(double amplitude, uint64_t seed);
 // One value per frame, the last one held.
@@ -42,5 +53,12 @@ std::optional<double> parse_number(std::string_view word);
 // it reads. Throws std::runtime_error saying what is wrong; *rate is the
 // file's sample rate, 0 when the file has none.
 std::vector<double> read_channel(const std::string &path, int channel, double *rate);
+
+// Whether this build converts sample rates (with libsamplerate).
+bool can_resample();
+// samples at rate from, converted to rate to with libsamplerate's best sinc
+// converter (in single precision, as the library works). Throws
+// std::runtime_error when the conversion fails or the build cannot convert.
+std::vector<double> resample(const std::vector<double> &samples, double from, double to);
 
 } // namespace render
