@@ -59,6 +59,7 @@ struct standin::DspChain::Impl {
     int max_frames = 0;
     bool built = false;
     std::atomic<int> queries{0};
+    std::function<void()> query_hook;
 
     Entry *find(void *box)
     {
@@ -80,6 +81,7 @@ void *get_num_input_channels(void *x, void *box, void *inlet, void *, void *, vo
 {
     auto *chain = standin::as<ChainObject>(x, standin::Kind::dsp_chain)->chain;
     chain->queries.fetch_add(1);
+    if (chain->query_hook) chain->query_hook();
     Entry *e = chain->find(box);
     if (e == nullptr) return nullptr;
     int index = static_cast<int>(reinterpret_cast<intptr_t>(inlet));
@@ -156,6 +158,12 @@ void DspChain::set_channel_answer(void *box, int inlet, int answer)
 {
     std::lock_guard<std::mutex> guard(impl_->lock);
     if (Entry *e = impl_->find(box)) e->channel_answers[inlet] = answer;
+}
+
+void DspChain::on_channel_query(std::function<void()> f)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->query_hook = std::move(f);
 }
 
 void DspChain::set_output_inplace(void *box, int input_index)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -158,6 +159,9 @@ public:
     // Makes "getnuminputchannels" answer this for the inlet instead of the
     // connected count, as a misbehaving host might.
     void set_channel_answer(void *box, int inlet, int answer);
+    // Runs f whenever "getnuminputchannels" is asked, before it answers: a
+    // message arriving from another thread while DSP setup waits on the host.
+    void on_channel_query(std::function<void()> f);
     // Hands the box, as its output vector, input vector input_index of its
     // list (in-place processing); -1 gives it a vector of its own.
     void set_output_inplace(void *box, int input_index);
