@@ -24,6 +24,8 @@ struct MethodObject;
 // After skip more allocations succeed, the next count fail (object_alloc and
 // the sysmem calls). fail_allocations(0, 0) turns failures off.
 void fail_allocations(int64_t skip, int64_t count);
+// Allocations refused since fail_allocations was last called.
+int64_t failed_allocations();
 // Instances and sysmem blocks that are allocated and not yet released.
 int64_t live_allocations();
 
