@@ -206,12 +206,19 @@ void DspChain::build(double sample_rate, int max_frames)
 
 void DspChain::tick(int frames)
 {
+    tick(frames, nullptr, nullptr);
+}
+
+void DspChain::tick(int frames, const Feed &feed, const Hear &hear)
+{
     std::lock_guard<std::mutex> guard(impl_->lock);
     frames = std::min(frames, impl_->max_frames);
     for (Entry &e : impl_->entries) {
         if (e.perform == nullptr) continue;
+        if (feed) feed(e.box, e.ins.data(), static_cast<int>(e.ins.size()), std::max(frames, 0));
         e.perform(e.box, &impl_->object->header, e.ins.data(), static_cast<int32_t>(e.ins.size()), e.outs.data(),
                   static_cast<int32_t>(e.outs.size()), frames, 0, e.user);
+        if (hear) hear(e.box, e.outs[0], std::max(frames, 0));
     }
 }
 

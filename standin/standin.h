@@ -173,6 +173,12 @@ public:
     // Calls every perform routine once, with vectors of frames samples, at
     // most the max_frames of the last build. [audio-thread]
     void tick(int frames);
+    // The same, for an audio thread that runs while other threads rebuild the
+    // chain: under the chain's lock, feed writes each box's inputs before it
+    // performs and hear reads its output after. [audio-thread]
+    using Feed = std::function<void(void *box, double *const *ins, int input_count, int frames)>;
+    using Hear = std::function<void(void *box, const double *out, int frames)>;
+    void tick(int frames, const Feed &feed, const Hear &hear);
 
     double *input(void *box, int index);
     int input_count(void *box) const;
