@@ -1,7 +1,8 @@
 // The module driven through the stand-in host by the fuzzer's bytes: boxes
 // created from raw atoms or text, messages with raw atoms, connection
-// dictionaries, DSP builds with odd rates, vector sizes and channel answers,
-// channel changes, the DSP state, and allocation failures.
+// dictionaries, the host's queries, DSP builds with odd rates, vector sizes
+// and channel answers, channel changes, the DSP state, and allocation
+// failures.
 //
 // Two boxes get every operation alike: one writes into an output vector of
 // its own, the other over one of its inputs. After every operation and
@@ -327,6 +328,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     standin::box_assist(apart ? p.apart : p.inplace, kind, index, text);
                     require(std::memchr(text, '\0', QUOR_ASSIST_TEXT_SIZE) != nullptr, "an assist text too long");
                     require(text[QUOR_ASSIST_TEXT_SIZE] == 'x', "an assist text written past its size");
+                    char page[64] = "";
+                    standin::box_refpagename(apart ? p.apart : p.inplace, page);
+                    require(std::memchr(page, '\0', sizeof page) != nullptr, "a page name too long");
                 });
                 break;
             }
