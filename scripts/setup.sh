@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libbenchmark-dev
   libsndfile1-dev libcairo2-dev libcli11-dev nlohmann-json3-dev
+  clang-22 libclang-rt-22-dev llvm-22
 )
 
 missing=()
