@@ -1,8 +1,8 @@
 // The module driven through the stand-in host by the fuzzer's bytes: boxes
-// created from raw atoms or text, messages with raw atoms, connection
-// dictionaries, the host's queries, DSP builds with odd rates, vector sizes
-// and channel answers, channel changes, the DSP state, and allocation
-// failures.
+// created from raw atoms or text, messages with raw atoms, floods of
+// selections past the hand-over's ring, connection dictionaries, the host's
+// queries, DSP builds with odd rates, vector sizes and channel answers,
+// channel changes, the DSP state, and allocation failures.
 //
 // Two boxes get every operation alike: one writes into an output vector of
 // its own, the other over one of its inputs. After every operation and
@@ -260,7 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         int max_frames = 0;
 
         for (int op = 0; op < most_operations && in.remaining_bytes() > 0; ++op) {
-            switch (in.ConsumeIntegralInRange(0, 11)) {
+            switch (in.ConsumeIntegralInRange(0, 12)) {
             case 0: {
                 const char *message = in.PickValueInArray(messages);
                 std::vector<quor_atom> args = odd_atoms(in, 4);
@@ -331,6 +331,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     char page[64] = "";
                     standin::box_refpagename(apart ? p.apart : p.inplace, page);
                     require(std::memchr(page, '\0', sizeof page) != nullptr, "a page name too long");
+                });
+                break;
+            }
+            case 11: {
+                // A flood of selections between two vectors, past what the ring holds.
+                const int count = in.ConsumeIntegralInRange<int>(1, 3 * static_cast<int>(LANEPICK_RING_SIZE));
+                const int first = in.ConsumeIntegralInRange(-2, 40);
+                const int step = in.ConsumeIntegralInRange(-3, 3);
+                alike([&](bool apart) {
+                    for (int n = 0; n < count; ++n)
+                        lanepick_int(apart ? p.apart : p.inplace, static_cast<quor_int>(first + n * step));
                 });
                 break;
             }
