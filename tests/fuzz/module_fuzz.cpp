@@ -131,6 +131,14 @@ quor_dictionary *odd_dictionary(FuzzedDataProvider &in, int depth)
     return d;
 }
 
+// The input vector the in-place box writes over: mostly one of the first
+// few, but any of the most a box can have; -1 for a vector of its own.
+int aliased_input(FuzzedDataProvider &in)
+{
+    if (in.ConsumeBool()) return in.ConsumeIntegralInRange(-1, 8);
+    return in.ConsumeIntegralInRange(0, LANEPICK_MAX_INPUTS + 1);
+}
+
 struct Pair {
     lanepick_object *apart = nullptr;
     lanepick_object *inplace = nullptr;
@@ -256,7 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int &channels : inlets) channels = in.ConsumeIntegralInRange(0, most_channels);
         apart_chain.add(p.apart, inlets);
         inplace_chain.add(p.inplace, inlets);
-        inplace_chain.set_output_inplace(p.inplace, in.ConsumeIntegralInRange(0, most_channels));
+        inplace_chain.set_output_inplace(p.inplace, aliased_input(in));
         int max_frames = 0;
 
         for (int op = 0; op < most_operations && in.remaining_bytes() > 0; ++op) {
@@ -309,7 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 break;
             }
             case 7:
-                inplace_chain.set_output_inplace(p.inplace, in.ConsumeIntegralInRange(-1, most_channels));
+                inplace_chain.set_output_inplace(p.inplace, aliased_input(in));
                 break;
             case 8:
                 standin::set_dsp_state(in.ConsumeBool());
