@@ -19,8 +19,9 @@ void lanepick_dsp64(lanepick_object *x, quor_dsp_chain *chain, int16_t *connecti
     {
         // No perform routine runs now: settle what the old chain left pending,
         // so that the new routine starts from the selection the user last
-        // made. In the same step as the new kind of control, so that every
-        // change is taken as the setup it was made under meant it.
+        // made. Under the lock that the kind of control is set in: a change
+        // made before is settled here as the old setup decided it, and one
+        // made after is decided by the new setup.
         lanepick_producer_guard guard(&x->handover);
         lanepick_apply_pending(x);
         x->control_is_signal = signal ? 1 : 0;
