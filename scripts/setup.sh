@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libsndfile1-dev libcairo2-dev libsamplerate0-dev libcli11-dev nlohmann-json3-dev
   puredata-core puredata-dev
+  clang-22 libclang-rt-22-dev llvm-22
 )
 
 missing=()

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The whole test suite: the native build with every suite, the same under
-# AddressSanitizer, the concurrency suites under ThreadSanitizer, and the
-# Windows module file under wine (skipped, with the packages it needs named,
-# where they are missing and cannot be installed). The Pd leg (lanepick~ in
-# the real Pd against the renderer) is among the native suites; it must be
-# there.
+# AddressSanitizer, the concurrency suites under ThreadSanitizer, the perform
+# suites and the thread stress under RealtimeSanitizer, the fuzz targets
+# (their corpus replayed, then a bounded fuzz run each), and the Windows
+# module file under wine (skipped, with the packages it needs named, where
+# they are missing and cannot be installed). The Pd leg (lanepick~ in the real
+# Pd against the renderer) is among the native suites; it must be there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,4 +18,10 @@ cmake --workflow --preset asan
 echo "test: AddressSanitizer suites passed"
 cmake --workflow --preset tsan
 echo "test: ThreadSanitizer suites passed"
+cmake --workflow --preset rtsan
+echo "test: RealtimeSanitizer suites passed"
+cmake --workflow --preset fuzz
+grep -E '^([0-9]+/[0-9]+ Test: |Done [0-9]+ runs|stat::(new_units_added|peak_rss_mb))' \
+  build/fuzz/Testing/Temporary/LastTest.log || true
+echo "test: fuzz targets replayed their corpus and ran without a finding"
 bash windows/test-leg.sh build/default

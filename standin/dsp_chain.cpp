@@ -59,6 +59,7 @@ struct standin::DspChain::Impl {
     int max_frames = 0;
     bool built = false;
     std::atomic<int> queries{0};
+    std::function<void()> query_hook;
 
     Entry *find(void *box)
     {
@@ -80,6 +81,7 @@ void *get_num_input_channels(void *x, void *box, void *inlet, void *, void *, vo
 {
     auto *chain = standin::as<ChainObject>(x, standin::Kind::dsp_chain)->chain;
     chain->queries.fetch_add(1);
+    if (chain->query_hook) chain->query_hook();
     Entry *e = chain->find(box);
     if (e == nullptr) return nullptr;
     int index = static_cast<int>(reinterpret_cast<intptr_t>(inlet));
@@ -158,6 +160,12 @@ void DspChain::set_channel_answer(void *box, int inlet, int answer)
     if (Entry *e = impl_->find(box)) e->channel_answers[inlet] = answer;
 }
 
+void DspChain::on_channel_query(std::function<void()> f)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->query_hook = std::move(f);
+}
+
 void DspChain::set_output_inplace(void *box, int input_index)
 {
     std::lock_guard<std::mutex> guard(impl_->lock);
@@ -198,12 +206,19 @@ void DspChain::build(double sample_rate, int max_frames)
 
 void DspChain::tick(int frames)
 {
+    tick(frames, nullptr, nullptr);
+}
+
+void DspChain::tick(int frames, const Feed &feed, const Hear &hear)
+{
     std::lock_guard<std::mutex> guard(impl_->lock);
     frames = std::min(frames, impl_->max_frames);
     for (Entry &e : impl_->entries) {
         if (e.perform == nullptr) continue;
+        if (feed) feed(e.box, e.ins.data(), static_cast<int>(e.ins.size()), std::max(frames, 0));
         e.perform(e.box, &impl_->object->header, e.ins.data(), static_cast<int32_t>(e.ins.size()), e.outs.data(),
                   static_cast<int32_t>(e.outs.size()), frames, 0, e.user);
+        if (hear) hear(e.box, e.outs[0], std::max(frames, 0));
     }
 }
 

@@ -14,6 +14,7 @@ struct alignas(16) BlockHeader {
 
 std::atomic<int64_t> skip_before_failing{0};
 std::atomic<int64_t> failures_left{0};
+std::atomic<int64_t> refused{0};
 std::atomic<int64_t> live_blocks{0};
 
 }  // namespace
@@ -24,6 +25,12 @@ void fail_allocations(int64_t skip, int64_t count)
 {
     skip_before_failing.store(skip);
     failures_left.store(count);
+    refused.store(0);
+}
+
+int64_t failed_allocations()
+{
+    return refused.load();
 }
 
 int64_t live_allocations()
@@ -39,6 +46,7 @@ bool allocation_allowed()
         return true;
     }
     failures_left.fetch_sub(1);
+    refused.fetch_add(1);
     return false;
 }
 

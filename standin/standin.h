@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,8 @@ struct MethodObject;
 // After skip more allocations succeed, the next count fail (object_alloc and
 // the sysmem calls). fail_allocations(0, 0) turns failures off.
 void fail_allocations(int64_t skip, int64_t count);
+// Allocations refused since fail_allocations was last called.
+int64_t failed_allocations();
 // Instances and sysmem blocks that are allocated and not yet released.
 int64_t live_allocations();
 
@@ -180,6 +183,9 @@ public:
     // Makes "getnuminputchannels" answer this for the inlet instead of the
     // connected count, as a misbehaving host might.
     void set_channel_answer(void *box, int inlet, int answer);
+    // Runs f whenever "getnuminputchannels" is asked, before it answers: a
+    // message arriving from another thread while DSP setup waits on the host.
+    void on_channel_query(std::function<void()> f);
     // Hands the box, as its output vector, input vector input_index of its
     // list (in-place processing); -1 gives it a vector of its own.
     void set_output_inplace(void *box, int input_index);
@@ -189,6 +195,12 @@ public:
     // Calls every perform routine once, with vectors of frames samples, at
     // most the max_frames of the last build. [audio-thread]
     void tick(int frames);
+    // The same, for an audio thread that runs while other threads rebuild the
+    // chain: under the chain's lock, feed writes each box's inputs before it
+    // performs and hear reads its output after. [audio-thread]
+    using Feed = std::function<void(void *box, double *const *ins, int input_count, int frames)>;
+    using Hear = std::function<void(void *box, const double *out, int frames)>;
+    void tick(int frames, const Feed &feed, const Hear &hear);
 
     double *input(void *box, int index);
     int input_count(void *box) const;

@@ -12,36 +12,54 @@
 
 #include "lanepick/lanepick.h"
 
+// Marks a function of the audio side as one that must not block: clang
+// checks its body with -Wfunction-effects, and RealtimeSanitizer stops the
+// program when it allocates, locks or makes a blocking call at run time.
+#if defined(__has_cpp_attribute)
+#if __has_cpp_attribute(clang::nonblocking)
+#define LANEPICK_NONBLOCKING [[clang::nonblocking]]
+#endif
+#endif
+#ifndef LANEPICK_NONBLOCKING
+#define LANEPICK_NONBLOCKING
+#endif
+
+// The hand-over's consumer end, as the audio side calls it.
+bool lanepick_handover_pop(lanepick_handover *h, lanepick_command *out) LANEPICK_NONBLOCKING;
+
 // Starts the two ramps of a change from old to new over length samples,
 // from wherever their gains stand. Slots past num_inputs are left alone.
 // [audio-thread], or [main-thread & audio-idle]
-void lanepick_start_crossfade(lanepick_object *x, int32_t old_selection, int32_t new_selection, int32_t length);
+void lanepick_start_crossfade(lanepick_object *x, int32_t old_selection, int32_t new_selection,
+                              int32_t length) LANEPICK_NONBLOCKING;
 
 // Advances every ramping slot among the delivered ones by one sample and
 // writes the weighted sum of their inputs to *out; false, and nothing
 // written, when no slot ramps. [audio-thread]
-bool lanepick_mix_ramps(lanepick_object *x, double **ins, int32_t count, int32_t i, double *out);
+bool lanepick_mix_ramps(lanepick_object *x, double **ins, int32_t count, int32_t i, double *out) LANEPICK_NONBLOCKING;
 
 // Applies the changes handed over so far, in order, crossfades included.
 // [audio-thread], or [main-thread & audio-idle]
-void lanepick_apply_pending(lanepick_object *x);
+void lanepick_apply_pending(lanepick_object *x) LANEPICK_NONBLOCKING;
 
 // Takes the changes handed over so far into audio_selected only. [audio-thread]
-void lanepick_drain_pending(lanepick_object *x);
+void lanepick_drain_pending(lanepick_object *x) LANEPICK_NONBLOCKING;
 
 // Selection by messages: the selection handed over, or while slots ramp the
 // sum of the ramping inputs weighted by their gains. [audio-thread]
 void lanepick_perform_control(lanepick_object *x, quor_dsp_chain *chain, double **ins, int32_t input_count,
-                              double **outs, int32_t output_count, int32_t frames, int32_t flags, void *user);
+                              double **outs, int32_t output_count, int32_t frames, int32_t flags,
+                              void *user) LANEPICK_NONBLOCKING;
 
 // Selection by the control signal, sample by sample, with step mode.
 // [audio-thread]
 void lanepick_perform_signal(lanepick_object *x, quor_dsp_chain *chain, double **ins, int32_t input_count,
-                             double **outs, int32_t output_count, int32_t frames, int32_t flags, void *user);
+                             double **outs, int32_t output_count, int32_t frames, int32_t flags,
+                             void *user) LANEPICK_NONBLOCKING;
 
 // The two routines with the host's own signature (quor_perform64), as DSP
 // setup hands them to the chain. [audio-thread]
 void lanepick_perform_control64(void *x, quor_dsp_chain *chain, double **ins, int32_t input_count, double **outs,
-                                int32_t output_count, int32_t frames, int32_t flags, void *user);
+                                int32_t output_count, int32_t frames, int32_t flags, void *user) LANEPICK_NONBLOCKING;
 void lanepick_perform_signal64(void *x, quor_dsp_chain *chain, double **ins, int32_t input_count, double **outs,
-                               int32_t output_count, int32_t frames, int32_t flags, void *user);
+                               int32_t output_count, int32_t frames, int32_t flags, void *user) LANEPICK_NONBLOCKING;

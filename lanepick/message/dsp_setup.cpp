@@ -7,10 +7,6 @@
 void lanepick_dsp64(lanepick_object *x, quor_dsp_chain *chain, int16_t *connections, double sample_rate,
                     int32_t, int32_t)
 {
-    // No perform routine runs now: settle what the old chain left pending,
-    // so that the new routine starts from the selection the user last made.
-    lanepick_apply_pending(x);
-
     const bool signal = connections[0] != 0;
     int32_t offset = 1;
     if (signal && x->is_multichannel) {
@@ -21,7 +17,13 @@ void lanepick_dsp64(lanepick_object *x, quor_dsp_chain *chain, int16_t *connecti
         if (offset < 1) offset = 1;
     }
     {
+        // No perform routine runs now: settle what the old chain left pending,
+        // so that the new routine starts from the selection the user last
+        // made. Under the lock that the kind of control is set in: a change
+        // made before is settled here as the old setup decided it, and one
+        // made after is decided by the new setup.
         lanepick_producer_guard guard(&x->handover);
+        lanepick_apply_pending(x);
         x->control_is_signal = signal ? 1 : 0;
         x->samples_per_ms = sample_rate * 0.001;
     }

@@ -78,4 +78,29 @@ TEST_F(DspSetup, ARebuildResetsTheSignalMemoryAndKeepsFadesAndCount)
     EXPECT_EQ(out, (std::vector<double>{0.5 * 1.0 + 0.5 * 0.5, 0.25 * 1.0 + 0.75 * 0.5, 0.5}));
 }
 
+// A change made while setup waits on the host is one the old setup made: it
+// is taken before the new kind of control is set, never left for the new
+// routine to take as a change of the other kind.
+TEST_F(DspSetup, TakesTheChangesMadeDuringSetupBeforeTheKindOfControlChanges)
+{
+    struct Row {
+        const char *name;
+        const char *message;
+        int32_t selected;
+    };
+    const Row rows[] = {{"a selection", "int 3", 3}, {"the next input", "next", 2}, {"off", "int 0", 0}};
+    for (const Row &row : rows) {
+        Box box = make_box("mcs.lanepick~ 4 1 @ramptime 1");
+        standin::DspChain chain;
+        chain.add(box.get(), {0, 4});
+        chain.build(40000.0, 64);
+        chain.on_channel_query([&] { standin::box_send(box.get(), row.message); });
+        chain.set_inlet_channels(box.get(), 0, 1); // a control signal now drives
+        EXPECT_EQ(box->control_is_signal, 1) << row.name;
+        EXPECT_EQ(box->audio_selected, row.selected) << row.name;
+        lanepick_command left;
+        EXPECT_FALSE(lanepick_handover_pop(&box->handover, &left)) << row.name << ": seq " << left.seq << " left";
+    }
+}
+
 } // namespace

@@ -23,12 +23,22 @@ ALLOWED_DLLS = {HOST_OBJECT_DLL, HOST_SIGNAL_DLL, SYSTEM_DLL, C_RUNTIME_DLL}
 # What the module itself calls from the system.
 OWN_SYSTEM_IMPORTS = {"DisableThreadLibraryCalls"}
 # What the compiler's DLL start-up (start-up lock, TLS callbacks, pseudo
-# relocations) and the run-time's formatted printing call from the system.
-# Anything beyond these (threads, files, consoles, ...) is not the module's.
+# relocations) calls from the system. Anything beyond these (threads, files,
+# consoles, ...) is not the module's.
 RUNTIME_SYSTEM_IMPORTS = {
     "DeleteCriticalSection", "EnterCriticalSection", "InitializeCriticalSection", "LeaveCriticalSection",
     "GetLastError", "Sleep", "TlsGetValue", "VirtualProtect", "VirtualQuery",
-    "IsDBCSLeadByteEx", "MultiByteToWideChar", "WideCharToMultiByte",
+}
+
+# The module formats its inlet texts with the C run-time's own formatting,
+# imported from the run-time library. A formatter linked into the file
+# instead (mingw-w64's) shows by what it imports for itself: the locale and
+# character-set calls below, which the C run-time's formatting makes inside
+# the run-time library.
+C_RUNTIME_FORMATTING = {"_vsnprintf", "_snprintf", "vsnprintf", "snprintf"}
+LINKED_FORMATTER_IMPORTS = {
+    SYSTEM_DLL: {"IsDBCSLeadByteEx", "MultiByteToWideChar", "WideCharToMultiByte"},
+    C_RUNTIME_DLL: {"___lc_codepage_func", "___mb_cur_max_func", "localeconv"},
 }
 
 RESOURCE_TYPE = "Q19OBJECTPROPERTIES"
@@ -176,6 +186,16 @@ def check_imports(private, split, report):
     for symbol in sorted(system - OWN_SYSTEM_IMPORTS - RUNTIME_SYSTEM_IMPORTS):
         problems.append(f"{symbol} from {SYSTEM_DLL} is neither the module's nor the run-time start-up's")
     report.check("imported symbols", problems)
+
+    problems = []
+    by_dll = {dll.lower(): set(symbols) for dll, symbols in table.items()}
+    runtime = by_dll.get(C_RUNTIME_DLL.lower(), set())
+    if not runtime & C_RUNTIME_FORMATTING:
+        problems.append(f"imports none of {', '.join(sorted(C_RUNTIME_FORMATTING))} from {C_RUNTIME_DLL}")
+    for dll, tell_tales in LINKED_FORMATTER_IMPORTS.items():
+        for symbol in sorted(by_dll.get(dll.lower(), set()) & tell_tales):
+            problems.append(f"{symbol} from {dll}: a formatter of its own is linked in")
+    report.check("formatting", problems)
 
 
 def resource_tree(private):
