@@ -7,16 +7,11 @@
 // as a ScoreError or a problem text, never as a crash or another exception.
 //
 // Scores that name a "file" input are left out: they would read whatever
-// file the bytes name. A number beyond the range of a double comes out of
-// the JSON reader as the JSON library's out_of_range rather than as a
-// problem text; the command reports that too and exits 1, so it counts as a
-// refusal here.
+// file the bytes name.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "standin/standin.h"
 #include "tools/render/json.h"
@@ -50,16 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string text(reinterpret_cast<const char *>(data), size);
     if (text.find("file") != std::string::npos) return 0;
 
-    try {
-        round_trip(text);
-    } catch (const nlohmann::json::out_of_range &) {
-    }
+    round_trip(text);
     try {
         const render::Score score = render::parse_score(text, "fuzz.score");
         for (const render::Event &e : score.events)
             if (e.action == render::Action::setdictionary) round_trip(e.text);
     } catch (const render::ScoreError &) {
-    } catch (const nlohmann::json::out_of_range &) {
     }
     return 0;
 }

@@ -479,6 +479,10 @@ const ErrorCase error_cases[] = {
     {"dictionary_not_an_object", "box lanepick~ 2\nat 1 ms setdictionary [1, 2]\n",
      "s.score:2: expected a JSON object after setdictionary, such as {\"connections\": [{\"in\": 0, \"out\": 0, "
      "\"gain\": 1.0}], but it is not a JSON object"},
+    {"dictionary_number_out_of_range",
+     "box lanepick~ 2\nat 1 ms setdictionary {\"connections\": [{\"in\": 0, \"out\": 0, \"gain\": 1e400}]}\n",
+     "s.score:2: expected a JSON object after setdictionary, such as {\"connections\": [{\"in\": 0, \"out\": 0, "
+     "\"gain\": 1.0}], but a number in it does not fit in a 64-bit float"},
     {"channels_on_the_plain_box", "box lanepick~ 2\nchannels 3\n",
      "s.score:2: \"channels\" is for mcs.lanepick~ only; a lanepick~ box has one inlet per input"},
     {"control_on_without_a_control_signal", "box lanepick~ 2\nat 1 ms control on\n",

@@ -197,6 +197,8 @@ std::string dictionary_json_problem(const std::string &text)
         value = json::parse(text);
     } catch (const json::parse_error &e) {
         return std::string("it is not JSON (") + e.what() + ")";
+    } catch (const json::out_of_range &) {
+        return "a number in it does not fit in a 64-bit float";
     }
     if (!value.is_object()) return "it is not a JSON object";
     std::string where;
