@@ -1,7 +1,65 @@
 // The perform routine for selection by a control signal, with step mode.
 #include <algorithm>
+#include <bit>
 
 #include "lanepick/audio/audio.h"
+
+namespace {
+
+constexpr double two_to_31 = 2147483648.0;
+
+// The control samples that change nothing after a given one: those in
+// [lo, hi) when inside is set, else those outside it. NaN is outside every
+// range.
+struct Run {
+    double lo, hi;
+    bool inside;
+};
+
+// The next double above a negative one.
+double above(double negative)
+{
+    return std::bit_cast<double>(std::bit_cast<uint64_t>(negative) - 1);
+}
+
+// Step mode: the samples that truncate to v, as lanepick_to_int32 does.
+Run same_value(int32_t v)
+{
+    if (v == INT32_MIN) return {above(-two_to_31), two_to_31, false};
+    if (v > 0) return {static_cast<double>(v), static_cast<double>(v) + 1.0, true};
+    if (v == 0) return {above(-1.0), 1.0, true};
+    return {above(static_cast<double>(v) - 1.0), above(static_cast<double>(v)), true};
+}
+
+// Direct selection: the samples that select s again.
+Run same_selection(int32_t s, int32_t selectable)
+{
+    if (selectable <= 0) return {0.0, 0.0, false};
+    if (s == 0) return {1.0, two_to_31, false};
+    if (s < selectable) return {static_cast<double>(s), static_cast<double>(s) + 1.0, true};
+    return {static_cast<double>(selectable), two_to_31, true};
+}
+
+bool continues(const Run &run, double v)
+{
+    return (run.lo <= v && v < run.hi) == run.inside;
+}
+
+// The first sample from on that the run does not hold. Blocks of eight are
+// tested whole, with no exit inside, so that the compiler can vectorise them.
+int32_t run_end(const double *signal, int32_t from, int32_t frames, const Run &run)
+{
+    int32_t j = from;
+    for (; j + 8 <= frames; j += 8) {
+        bool broken = false;
+        for (int32_t k = 0; k < 8; ++k) broken |= !continues(run, signal[j + k]);
+        if (broken) break;
+    }
+    while (j < frames && continues(run, signal[j])) ++j;
+    return j;
+}
+
+} // namespace
 
 // Runs on the audio thread: allocates nothing, locks nothing, calls no host
 // function. The integer part of control vector 0 selects at every sample,
@@ -13,6 +71,10 @@
 // Only inputs that were delivered and have a slot can be selected: a count
 // that would point past them starts again at input 1, and with none of them
 // the output is silence.
+//
+// After the sample that starts a run of control samples that select the same
+// again, the rest of the run changes nothing, so it is mixed in chunks, or
+// copied once no slot ramps.
 void lanepick_perform_signal(lanepick_object *x, quor_dsp_chain *, double **ins, int32_t input_count,
                              double **outs, int32_t, int32_t frames, int32_t, void *)
 {
@@ -28,9 +90,11 @@ void lanepick_perform_signal(lanepick_object *x, quor_dsp_chain *, double **ins,
 
     const int32_t length = lanepick_ramp_length(x->samples_per_ms, lanepick_ramptime(x));
     const double *const signal = ins[0];
+    const double *const *const inputs = ins + offset;
     double *const out = outs[0];
 
-    for (int32_t i = 0; i < frames; ++i) {
+    int32_t i = 0;
+    while (i < frames) {
         const int32_t v = lanepick_to_int32(signal[i]);
         int32_t s;
         if (!stepping) {
@@ -48,14 +112,16 @@ void lanepick_perform_signal(lanepick_object *x, quor_dsp_chain *, double **ins,
             s = count <= selectable ? count : 0;
             control = v;
         }
-
         if (s - 1 != lane) lanepick_start_crossfade(x, lane + 1, s, length);
-        double mixed;
-        if (lanepick_mix_ramps(x, ins, input_count, i, &mixed))
-            out[i] = mixed;
-        else
-            out[i] = s > 0 ? ins[offset + s - 1][i] : 0.0;
         lane = s - 1;
+
+        const int32_t end = run_end(signal, i + 1, frames, stepping ? same_value(v) : same_selection(s, selectable));
+        const int32_t mixed = x->ramping_count == 0 ? 0 : lanepick_mix_run(x, inputs, selectable, i, end - i, out + i);
+        if (s == 0)
+            std::fill(out + i + mixed, out + end, 0.0);
+        else if (inputs[s - 1] != out)
+            std::copy(inputs[s - 1] + i + mixed, inputs[s - 1] + end, out + i + mixed);
+        i = end;
     }
 
     x->last_lane = lane;
