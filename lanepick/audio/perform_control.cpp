@@ -1,5 +1,6 @@
 // The perform routine for selection by messages.
 #include <algorithm>
+#include <cstring>
 
 #include "lanepick/audio/audio.h"
 
@@ -15,7 +16,7 @@ void lanepick_perform_control(lanepick_object *x, quor_dsp_chain *, double **ins
                               double **outs, int32_t, int32_t frames, int32_t, void *)
 {
     if (frames <= 0) return;
-    lanepick_apply_pending(x);
+    if (!lanepick_handover_empty(&x->handover)) lanepick_apply_pending(x);
 
     const int32_t offset = x->input_offset;
     const int32_t delivered = input_count - offset;
@@ -27,8 +28,8 @@ void lanepick_perform_control(lanepick_object *x, quor_dsp_chain *, double **ins
     const int32_t done = x->ramping_count == 0 ? 0 : lanepick_mix_run(x, ins + offset, walk, 0, frames, out);
     if (lane == nullptr)
         std::fill(out + done, out + frames, 0.0);
-    else if (lane != out)
-        std::copy(lane + done, lane + frames, out + done);
+    else if (lane != out) // distinct vectors never overlap
+        std::memcpy(out + done, lane + done, static_cast<size_t>(frames - done) * sizeof(double));
 }
 
 void lanepick_perform_control64(void *x, quor_dsp_chain *chain, double **ins, int32_t input_count, double **outs,

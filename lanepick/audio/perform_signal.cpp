@@ -1,6 +1,7 @@
 // The perform routine for selection by a control signal, with step mode.
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "lanepick/audio/audio.h"
 
@@ -45,16 +46,63 @@ bool continues(const Run &run, double v)
     return (run.lo <= v && v < run.hi) == run.inside;
 }
 
-// The first sample from on that the run does not hold. Blocks of eight are
-// tested whole, with no exit inside, so that the compiler can vectorise them.
+// Two samples at a time, as the compiler's vector extension: a steady control
+// signal is then tested at a fraction of the cost of a copy.
+typedef double two_doubles __attribute__((vector_size(16)));
+typedef int64_t two_masks __attribute__((vector_size(16)));
+typedef int32_t four_words __attribute__((vector_size(16)));
+
+constexpr int32_t block = 16;
+
+bool all_set(two_masks m)
+{
+    return (m[0] & m[1]) == -1;
+}
+
+// Whether a block of samples has the bits of the pattern: a constant control
+// signal, the usual steady one, needs one comparison per word.
+bool same_bits(const double *samples, four_words pattern)
+{
+    four_words all = {-1, -1, -1, -1};
+    for (int32_t k = 0; k < block; k += 2) {
+        four_words v;
+        std::memcpy(&v, samples + k, sizeof v);
+        all &= v == pattern;
+    }
+    two_masks both;
+    std::memcpy(&both, &all, sizeof both);
+    return all_set(both);
+}
+
+// Whether a whole block of samples holds the run.
+bool holds(const double *samples, const Run &run)
+{
+    const two_doubles lo = {run.lo, run.lo}, hi = {run.hi, run.hi};
+    two_masks all = {-1, -1}, none = {-1, -1};
+    for (int32_t k = 0; k < block; k += 2) {
+        two_doubles v;
+        std::memcpy(&v, samples + k, sizeof v);
+        const two_masks above = lo <= v, below = v < hi;
+        const two_masks in = above & below;
+        all &= in;
+        none &= ~in;
+    }
+    return all_set(run.inside ? all : none);
+}
+
+// The first sample from on that the run does not hold, tested a block at a
+// time while they all hold. The sample at from starts the run, so it holds.
 int32_t run_end(const double *signal, int32_t from, int32_t frames, const Run &run)
 {
+    // The usual steady signal is constant to the end: each sample has the
+    // bits of the next, which the C library's comparison finds fastest.
+    const auto rest = static_cast<size_t>(frames - from - 1);
+    if (std::memcmp(signal + from, signal + from + 1, rest * sizeof(double)) == 0) return frames;
+    four_words pattern;
+    const two_doubles first = {signal[from], signal[from]};
+    std::memcpy(&pattern, &first, sizeof pattern);
     int32_t j = from;
-    for (; j + 8 <= frames; j += 8) {
-        bool broken = false;
-        for (int32_t k = 0; k < 8; ++k) broken |= !continues(run, signal[j + k]);
-        if (broken) break;
-    }
+    while (j + block <= frames && (same_bits(signal + j, pattern) || holds(signal + j, run))) j += block;
     while (j < frames && continues(run, signal[j])) ++j;
     return j;
 }
@@ -78,7 +126,7 @@ int32_t run_end(const double *signal, int32_t from, int32_t frames, const Run &r
 void lanepick_perform_signal(lanepick_object *x, quor_dsp_chain *, double **ins, int32_t input_count,
                              double **outs, int32_t, int32_t frames, int32_t, void *)
 {
-    lanepick_drain_pending(x);
+    if (!lanepick_handover_empty(&x->handover)) lanepick_drain_pending(x);
 
     const int32_t offset = x->input_offset;
     const int32_t selectable = std::max(0, std::min(input_count - offset, x->num_inputs));
@@ -115,12 +163,12 @@ void lanepick_perform_signal(lanepick_object *x, quor_dsp_chain *, double **ins,
         if (s - 1 != lane) lanepick_start_crossfade(x, lane + 1, s, length);
         lane = s - 1;
 
-        const int32_t end = run_end(signal, i + 1, frames, stepping ? same_value(v) : same_selection(s, selectable));
+        const int32_t end = run_end(signal, i, frames, stepping ? same_value(v) : same_selection(s, selectable));
         const int32_t mixed = x->ramping_count == 0 ? 0 : lanepick_mix_run(x, inputs, selectable, i, end - i, out + i);
         if (s == 0)
             std::fill(out + i + mixed, out + end, 0.0);
-        else if (inputs[s - 1] != out)
-            std::copy(inputs[s - 1] + i + mixed, inputs[s - 1] + end, out + i + mixed);
+        else if (inputs[s - 1] != out) // distinct vectors never overlap
+            std::memcpy(out + i + mixed, inputs[s - 1] + i + mixed, static_cast<size_t>(end - i - mixed) * sizeof(double));
         i = end;
     }
 

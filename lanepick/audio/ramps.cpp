@@ -6,9 +6,9 @@
 
 namespace {
 
-// Samples mixed per chunk: the sums of a chunk wait in a stack buffer, so that
-// every input sample is read before the output (which may be one of the
-// inputs) is written.
+// Samples mixed per chunk when the output is one of the inputs mixed: the
+// sums of such a chunk wait in a stack buffer, so that every input sample is
+// read before the output is written.
 constexpr int32_t chunk_frames = 64;
 
 // Keeps slot k on the ramping list exactly while it ramps.
@@ -160,12 +160,17 @@ int32_t lanepick_mix_run(lanepick_object *x, const double *const *inputs, int32_
     int32_t count = x->ramping_count;
     int32_t done = 0;
     while (done < frames) {
-        int32_t n = std::min(frames - done, chunk_frames);
+        int32_t n = frames - done;
         int32_t listed = 0;
         for (; listed < count && list[listed] < walk; ++listed) n = std::min(n, ramps[list[listed]].steps_left);
         if (listed == 0) break;
 
-        double sum[chunk_frames];
+        // The sums go straight to out unless out is one of the inputs mixed.
+        bool aliased = false;
+        for (int32_t j = 0; j < listed; ++j) aliased |= inputs[list[j]] + from == out;
+        if (aliased) n = std::min(n, chunk_frames);
+        double buffer[chunk_frames];
+        double *const sum = aliased ? buffer : out + done;
         mix_chunk(sum, inputs, ramps, list, listed, from + done, n);
 
         // A chunk ends no later than the first ramp that ends in it.
@@ -179,7 +184,7 @@ int32_t lanepick_mix_run(lanepick_object *x, const double *const *inputs, int32_
             std::copy(list + listed, list + count, list + kept);
             count -= listed - kept;
         }
-        std::copy(sum, sum + n, out + done);
+        if (aliased) std::copy(sum, sum + n, out + done);
         done += n;
     }
     x->ramping_count = count;
