@@ -94,6 +94,8 @@ bool holds(const double *samples, const Run &run)
 // time while they all hold. The sample at from starts the run, so it holds.
 int32_t run_end(const double *signal, int32_t from, int32_t frames, const Run &run)
 {
+    // A control that changes at every sample ends its runs here.
+    if (from + 1 == frames || !continues(run, signal[from + 1])) return from + 1;
     // The usual steady signal is constant to the end: each sample has the
     // bits of the next, which the C library's comparison finds fastest.
     const auto rest = static_cast<size_t>(frames - from - 1);
@@ -164,11 +166,12 @@ void lanepick_perform_signal(lanepick_object *x, quor_dsp_chain *, double **ins,
         lane = s - 1;
 
         const int32_t end = run_end(signal, i, frames, stepping ? same_value(v) : same_selection(s, selectable));
-        const int32_t mixed = x->ramping_count == 0 ? 0 : lanepick_mix_run(x, inputs, selectable, i, end - i, out + i);
+        if (x->ramping_count != 0) i += lanepick_mix_run(x, inputs, selectable, i, end - i, out + i);
+        if (i == end) continue;
         if (s == 0)
-            std::fill(out + i + mixed, out + end, 0.0);
+            std::fill(out + i, out + end, 0.0);
         else if (inputs[s - 1] != out) // distinct vectors never overlap
-            std::memcpy(out + i + mixed, inputs[s - 1] + i + mixed, static_cast<size_t>(end - i - mixed) * sizeof(double));
+            std::memcpy(out + i, inputs[s - 1] + i, static_cast<size_t>(end - i) * sizeof(double));
         i = end;
     }
 

@@ -117,6 +117,31 @@ void mix_chunk(double *sum, const double *const *inputs, lanepick_ramp *ramps, c
     }
 }
 
+// One sample in one pass over the list, which a control signal that changes
+// at every sample asks for.
+int32_t mix_one(lanepick_object *x, const double *const *inputs, int32_t walk, int32_t at, double *out)
+{
+    lanepick_ramp *const ramps = x->ramps;
+    int32_t *const list = x->ramping;
+    const int32_t count = x->ramping_count;
+    double sum = 0.0;
+    int32_t j = 0, kept = 0;
+    for (; j < count && list[j] < walk; ++j) {
+        const int32_t k = list[j];
+        lanepick_ramp &slot = ramps[k];
+        sum += slot.gain * inputs[k][at];
+        slot.gain += slot.increment;
+        if (--slot.steps_left != 0) list[kept++] = k;
+    }
+    if (j == 0) return 0;
+    if (kept != j) {
+        std::copy(list + j, list + count, list + kept);
+        x->ramping_count = count - (j - kept);
+    }
+    *out = sum;
+    return 1;
+}
+
 } // namespace
 
 void lanepick_start_crossfade(lanepick_object *x, int32_t old_selection, int32_t new_selection, int32_t length)
@@ -155,6 +180,7 @@ void lanepick_track_ramps(lanepick_object *x)
 int32_t lanepick_mix_run(lanepick_object *x, const double *const *inputs, int32_t walk, int32_t from, int32_t frames,
                          double *out)
 {
+    if (frames == 1) return mix_one(x, inputs, walk, from, out);
     lanepick_ramp *const ramps = x->ramps;
     int32_t *const list = x->ramping;
     int32_t count = x->ramping_count;
