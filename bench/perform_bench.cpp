@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -37,15 +38,38 @@ std::vector<double> wave(int frames, int k)
     return v;
 }
 
+// Signal vectors in one pool, as a host keeps them, so that every case and
+// its baseline copy between vectors placed alike: the output first, then the
+// control vector and the inputs. Vectors are 64 bytes further apart than
+// their length, which keeps them on cache lines of their own.
+struct Pool {
+    int frames, stride;
+    double *base;
+
+    Pool(int frames, int vectors) : frames(frames), stride(frames + 8)
+    {
+        base = static_cast<double *>(std::aligned_alloc(4096, (sizeof(double) * stride * vectors + 4095) / 4096 * 4096));
+        for (int v = 0; v < vectors; ++v) {
+            const std::vector<double> w = wave(frames, v);
+            std::copy(w.begin(), w.end(), at(v));
+        }
+    }
+    ~Pool() { std::free(base); }
+    Pool(const Pool &) = delete;
+    Pool &operator=(const Pool &) = delete;
+    double *at(int v) const { return base + static_cast<size_t>(v) * stride; }
+};
+
 // ---- Baselines ---------------------------------------------------------------
 
+// Input 1 to the output, placed as in the cases below.
 void baseline_memcpy(benchmark::State &state)
 {
     const int frames = static_cast<int>(state.range(0));
-    std::vector<double> in = wave(frames, 1), out(frames);
+    Pool pool(frames, 3);
     for (auto _ : state) {
-        std::memcpy(out.data(), in.data(), frames * sizeof(double));
-        benchmark::DoNotOptimize(out.data());
+        std::memcpy(pool.at(0), pool.at(2), frames * sizeof(double));
+        benchmark::DoNotOptimize(pool.at(0));
         benchmark::ClobberMemory();
     }
 }
@@ -55,7 +79,9 @@ void baseline_memcpy(benchmark::State &state)
 void baseline_crossfade(benchmark::State &state)
 {
     const int frames = static_cast<int>(state.range(0));
-    std::vector<double> a = wave(frames, 1), b = wave(frames, 2), out(frames);
+    Pool pool(frames, 4);
+    double *const out = pool.at(0);
+    const double *const a = pool.at(2), *const b = pool.at(3);
     double ga = 1.0, gb = 0.0;
     const double ia = -1e-10, ib = 1e-10;
     for (auto _ : state) {
@@ -64,27 +90,33 @@ void baseline_crossfade(benchmark::State &state)
             ga += ia;
             gb += ib;
         }
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out);
         benchmark::DoNotOptimize(ga);
         benchmark::DoNotOptimize(gb);
         benchmark::ClobberMemory();
     }
 }
 
+// A perform routine that only copies input 1, called as the host calls one:
+// what the call itself adds to the memcpy.
+void copy_only(void *, quor_dsp_chain *, double **ins, int32_t, double **outs, int32_t, int32_t frames, int32_t, void *)
+{
+    std::memcpy(outs[0], ins[1], frames * sizeof(double));
+}
+
 // ---- The routines, called directly ------------------------------------------
 
-// A box of range(0) inputs fed range(1)-sample vectors of its own, the output
-// apart from every input.
+// A box of range(0) inputs fed range(1)-sample vectors from a pool, the
+// output apart from every input.
 struct Fixture {
     lanepick_object *x;
     int frames;
-    std::vector<std::vector<double>> buffers;
+    Pool pool;
     std::vector<double *> ins;
-    std::vector<double> out;
     double *outs[1];
 
     Fixture(const benchmark::State &state, bool signal)
-        : frames(static_cast<int>(state.range(1))), out(frames)
+        : frames(static_cast<int>(state.range(1))), pool(frames, static_cast<int>(state.range(0)) + 2)
     {
         register_class();
         const int inputs = static_cast<int>(state.range(0));
@@ -93,18 +125,19 @@ struct Fixture {
         x->samples_per_ms = 48.0;
         x->control_is_signal = signal ? 1 : 0;
         lanepick_apply_pending(x);
-        for (int k = 0; k <= inputs; ++k) buffers.push_back(wave(frames, k));
-        for (auto &b : buffers) ins.push_back(b.data());
-        outs[0] = out.data();
+        for (int k = 0; k <= inputs; ++k) ins.push_back(pool.at(k + 1));
+        outs[0] = pool.at(0);
     }
     ~Fixture() { standin::box_free(x); }
+
+    double *control() const { return ins[0]; }
 
     void run(benchmark::State &state, quor_perform64 routine)
     {
         const auto count = static_cast<int32_t>(ins.size());
         for (auto _ : state) {
             routine(x, nullptr, ins.data(), count, outs, 1, frames, 0, nullptr);
-            benchmark::DoNotOptimize(out.data());
+            benchmark::DoNotOptimize(outs[0]);
             benchmark::ClobberMemory();
         }
     }
@@ -114,7 +147,7 @@ struct Fixture {
     void changing_control(int period)
     {
         x->ramptime = 1.0;
-        for (int i = 0; i < frames; ++i) buffers[0][i] = (i / period) % (x->num_inputs + 1) + 0.5;
+        for (int i = 0; i < frames; ++i) control()[i] = (i / period) % (x->num_inputs + 1) + 0.5;
     }
 };
 
@@ -126,6 +159,13 @@ void idle(benchmark::State &state)
 {
     Fixture f(state, false);
     f.run(state, lanepick_perform_control64);
+}
+
+void bare_copy_routine(benchmark::State &state)
+{
+    Fixture f(state, false);
+    quor_perform64 volatile routine = copy_only; // called through the pointer, as the chain does
+    f.run(state, routine);
 }
 
 // One crossfade between two inputs among range(0) (with one input, a fade
@@ -149,7 +189,7 @@ void all_ramping(benchmark::State &state)
 void signal_steady(benchmark::State &state)
 {
     Fixture f(state, true);
-    std::fill(f.buffers[0].begin(), f.buffers[0].end(), 1.0);
+    std::fill(f.control(), f.control() + f.frames, 1.0);
     f.run(state, lanepick_perform_signal64);
 }
 
@@ -210,6 +250,8 @@ void chain_of_8_input_boxes(benchmark::State &state)
 // Keeps the fastest repetition of every benchmark, then prints the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_None) {}
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -273,6 +315,10 @@ private:
                     "ideal crossfade loop %.1f ns (64) and %.1f ns (512).\n",
                     time("baseline_memcpy/64"), time("baseline_memcpy/512"), time("baseline_crossfade/64"),
                     time("baseline_crossfade/512"));
+        std::printf("A perform routine that does nothing but that memcpy, called as the chain calls one: "
+                    "%.2f× (64) and %.2f× (512) memcpy.\n",
+                    time("bare_copy_routine/2/64") / time("baseline_memcpy/64"),
+                    time("bare_copy_routine/2/512") / time("baseline_memcpy/512"));
 
         const double period_ns = 1e9 * chain_frames / 48000.0;
         std::printf("\n8-input boxes that one core runs in real time, 48 kHz, %d-sample vectors, through the "
@@ -290,6 +336,7 @@ private:
 
 BENCHMARK(baseline_memcpy)->Arg(64)->Arg(512);
 BENCHMARK(baseline_crossfade)->Arg(64)->Arg(512);
+BENCHMARK(bare_copy_routine)->Args({2, 64})->Args({2, 512});
 #define LANEPICK_CASE(name) BENCHMARK(name)->ArgsProduct({{1, 2, 8, 64, 256, 1024}, {64, 512}})
 LANEPICK_CASE(idle);
 LANEPICK_CASE(one_fade);
