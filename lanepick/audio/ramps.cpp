@@ -175,12 +175,11 @@ void lanepick_track_ramps(lanepick_object *x)
     x->ramping_count = count;
 }
 
-// The list is sorted, so the slots below walk are a prefix of it; slots past
-// walk stay listed and untouched.
-int32_t lanepick_mix_run(lanepick_object *x, const double *const *inputs, int32_t walk, int32_t from, int32_t frames,
-                         double *out)
+// Kept out of line, so that a single sample does not pay for its frame and
+// stack buffer.
+[[gnu::noinline]] static int32_t mix_chunks(lanepick_object *x, const double *const *inputs, int32_t walk, int32_t from,
+                                     int32_t frames, double *out)
 {
-    if (frames == 1) return mix_one(x, inputs, walk, from, out);
     lanepick_ramp *const ramps = x->ramps;
     int32_t *const list = x->ramping;
     int32_t count = x->ramping_count;
@@ -215,6 +214,14 @@ int32_t lanepick_mix_run(lanepick_object *x, const double *const *inputs, int32_
     }
     x->ramping_count = count;
     return done;
+}
+
+// The list is sorted, so the slots below walk are a prefix of it; slots past
+// walk stay listed and untouched.
+int32_t lanepick_mix_run(lanepick_object *x, const double *const *inputs, int32_t walk, int32_t from, int32_t frames,
+                         double *out)
+{
+    return frames == 1 ? mix_one(x, inputs, walk, from, out) : mix_chunks(x, inputs, walk, from, frames, out);
 }
 
 bool lanepick_mix_ramps(lanepick_object *x, double **ins, int32_t count, int32_t i, double *out)
