@@ -48,7 +48,8 @@ struct Pool {
 
     Pool(int frames, int vectors) : frames(frames), stride(frames + 8)
     {
-        base = static_cast<double *>(std::aligned_alloc(4096, (sizeof(double) * stride * vectors + 4095) / 4096 * 4096));
+        const size_t bytes = sizeof(double) * stride * vectors;
+        base = static_cast<double *>(std::aligned_alloc(4096, (bytes + 4095) / 4096 * 4096));
         for (int v = 0; v < vectors; ++v) {
             const std::vector<double> w = wave(frames, v);
             std::copy(w.begin(), w.end(), at(v));

@@ -142,42 +142,9 @@ int32_t mix_one(lanepick_object *x, const double *const *inputs, int32_t walk, i
     return 1;
 }
 
-} // namespace
-
-void lanepick_start_crossfade(lanepick_object *x, int32_t old_selection, int32_t new_selection, int32_t length)
-{
-    if (old_selection == new_selection) return;
-    const double n = length;
-    if (old_selection > 0 && old_selection <= x->num_inputs) {
-        lanepick_ramp &slot = x->ramps[old_selection - 1];
-        const bool was_ramping = slot.steps_left != 0;
-        if (!was_ramping) slot.gain = 1.0;
-        slot.steps_left = length;
-        slot.increment = (-1.0 / n) * slot.gain;
-        relist(x, old_selection - 1, was_ramping);
-    }
-    if (new_selection > 0 && new_selection <= x->num_inputs) {
-        lanepick_ramp &slot = x->ramps[new_selection - 1];
-        const bool was_ramping = slot.steps_left != 0;
-        if (!was_ramping) slot.gain = 0.0;
-        slot.steps_left = length;
-        slot.increment = (1.0 - slot.gain) / n;
-        relist(x, new_selection - 1, was_ramping);
-    }
-}
-
-void lanepick_track_ramps(lanepick_object *x)
-{
-    x->ramping = reinterpret_cast<int32_t *>(x->ramps + x->num_inputs);
-    int32_t count = 0;
-    for (int32_t k = 0; k < x->num_inputs; ++k)
-        if (x->ramps[k].steps_left != 0) x->ramping[count++] = k;
-    x->ramping_count = count;
-}
-
 // Kept out of line, so that a single sample does not pay for its frame and
 // stack buffer.
-[[gnu::noinline]] static int32_t mix_chunks(lanepick_object *x, const double *const *inputs, int32_t walk, int32_t from,
+[[gnu::noinline]] int32_t mix_chunks(lanepick_object *x, const double *const *inputs, int32_t walk, int32_t from,
                                      int32_t frames, double *out)
 {
     lanepick_ramp *const ramps = x->ramps;
@@ -214,6 +181,39 @@ void lanepick_track_ramps(lanepick_object *x)
     }
     x->ramping_count = count;
     return done;
+}
+
+} // namespace
+
+void lanepick_start_crossfade(lanepick_object *x, int32_t old_selection, int32_t new_selection, int32_t length)
+{
+    if (old_selection == new_selection) return;
+    const double n = length;
+    if (old_selection > 0 && old_selection <= x->num_inputs) {
+        lanepick_ramp &slot = x->ramps[old_selection - 1];
+        const bool was_ramping = slot.steps_left != 0;
+        if (!was_ramping) slot.gain = 1.0;
+        slot.steps_left = length;
+        slot.increment = (-1.0 / n) * slot.gain;
+        relist(x, old_selection - 1, was_ramping);
+    }
+    if (new_selection > 0 && new_selection <= x->num_inputs) {
+        lanepick_ramp &slot = x->ramps[new_selection - 1];
+        const bool was_ramping = slot.steps_left != 0;
+        if (!was_ramping) slot.gain = 0.0;
+        slot.steps_left = length;
+        slot.increment = (1.0 - slot.gain) / n;
+        relist(x, new_selection - 1, was_ramping);
+    }
+}
+
+void lanepick_track_ramps(lanepick_object *x)
+{
+    x->ramping = reinterpret_cast<int32_t *>(x->ramps + x->num_inputs);
+    int32_t count = 0;
+    for (int32_t k = 0; k < x->num_inputs; ++k)
+        if (x->ramps[k].steps_left != 0) x->ramping[count++] = k;
+    x->ramping_count = count;
 }
 
 // The list is sorted, so the slots below walk are a prefix of it; slots past

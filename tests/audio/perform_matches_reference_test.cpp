@@ -103,7 +103,8 @@ void fill_control(Random &r, double *control, int32_t frames, int32_t inputs, bo
     while (i < frames) {
         const int32_t run = changes_often ? between(r, 1, 4) : between(r, 1, std::max(1, frames / 2));
         const double v = control_sample(r, inputs);
-        for (int32_t k = 0; k < run && i < frames; ++k, ++i) control[i] = chance(r, 0.05) ? control_sample(r, inputs) : v;
+        for (int32_t k = 0; k < run && i < frames; ++k, ++i)
+            control[i] = chance(r, 0.05) ? control_sample(r, inputs) : v;
     }
 }
 
@@ -251,8 +252,8 @@ int run_trial(Random &r, const Scenario &s, Routine routine)
 
         for (int32_t i = 0; i <= frames; ++i)
             EXPECT_TRUE(same_bits(target_fast[i], target_slow[i]))
-                << s.name << ": " << inputs << " inputs, " << delivered << " delivered, " << frames << " frames, sample "
-                << i << ": " << target_fast[i] << " vs " << target_slow[i];
+                << s.name << ": " << inputs << " inputs, " << delivered << " delivered, " << frames
+                << " frames, sample " << i << ": " << target_fast[i] << " vs " << target_slow[i];
         expect_same_state(pair.fast.get(), pair.slow.get(), s.name);
         if (::testing::Test::HasFailure()) return v + 1;
     }
