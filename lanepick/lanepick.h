@@ -49,6 +49,8 @@ struct lanepick_object {
     // The audio thread, and the message side while audio is idle.
     // [audio-thread], or [main-thread & audio-idle]
     lanepick_ramp *ramps;   // num_inputs slots; slot k belongs to input k + 1
+    int32_t *ramping;       // the ramping slots in ascending order, in the slots' block after the slots
+    int32_t ramping_count;  // entries of ramping in use
     int32_t audio_selected; // the selection in effect on the audio thread
     int32_t last_lane;      // signal control: selection at the last sample, minus one
     int32_t last_control;   // signal control: control value at the last sample, as stored
@@ -56,6 +58,13 @@ struct lanepick_object {
 
     lanepick_handover handover; // selection changes on their way to the audio thread
 };
+
+// Bytes of the one block that holds count slots and room for the list of the
+// ramping ones, so that one allocation makes or resizes both. [any-thread]
+inline quor_int lanepick_slots_size(int32_t count)
+{
+    return static_cast<quor_int>(count) * static_cast<quor_int>(sizeof(lanepick_ramp) + sizeof(int32_t));
+}
 
 static_assert(std::is_standard_layout_v<lanepick_object>, "the host addresses attribute fields by offset");
 

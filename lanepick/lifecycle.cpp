@@ -1,4 +1,5 @@
 // Creation and destruction of instances.
+#include "lanepick/audio/audio.h"
 #include "lanepick/message/message.h"
 #include "lanepick/module.h"
 
@@ -26,11 +27,12 @@ void *lanepick_new(quor_symbol *name, quor_int count, quor_atom *atoms)
     x->ramptime = 0.0;
     x->is_multichannel = variant ? 1 : 0;
     x->stepmode = 0;
-    x->ramps = static_cast<lanepick_ramp *>(sysmem_newptrclear(static_cast<quor_int>(inputs) * sizeof(lanepick_ramp)));
+    x->ramps = static_cast<lanepick_ramp *>(sysmem_newptrclear(lanepick_slots_size(inputs)));
     if (x->ramps == nullptr) {
         object_free(x); // runs lanepick_free, which undoes z_dsp_setup
         return nullptr;
     }
+    lanepick_track_ramps(x);
     x->step_count = 0;
     outlet_new(x, "signal");
 

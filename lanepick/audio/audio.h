@@ -38,6 +38,18 @@ void lanepick_start_crossfade(lanepick_object *x, int32_t old_selection, int32_t
 // written, when no slot ramps. [audio-thread]
 bool lanepick_mix_ramps(lanepick_object *x, double **ins, int32_t count, int32_t i, double *out) LANEPICK_NONBLOCKING;
 
+// Mixes samples from .. from + frames - 1 of the ramping slots below walk,
+// slot k weighing inputs[k], into out[0], out[1], ... until the frames are
+// done or no slot below walk ramps; returns the samples written. out may lie
+// in any of the inputs. [audio-thread]
+int32_t lanepick_mix_run(lanepick_object *x, const double *const *inputs, int32_t walk, int32_t from, int32_t frames,
+                         double *out);
+
+// Points the list of ramping slots into the slots' block and lists every
+// ramping slot among the first num_inputs, after the slots were made,
+// resized or written directly. [main-thread & audio-idle]
+void lanepick_track_ramps(lanepick_object *x);
+
 // Applies the changes handed over so far, in order, crossfades included.
 // [audio-thread], or [main-thread & audio-idle]
 void lanepick_apply_pending(lanepick_object *x) LANEPICK_NONBLOCKING;

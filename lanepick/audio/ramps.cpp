@@ -1,5 +1,189 @@
-// Crossfade ramps: starting the two ramps of a change, and mixing one sample.
+// Crossfade ramps: starting the two ramps of a change, the list of ramping
+// slots, and mixing them.
+#include <algorithm>
+
 #include "lanepick/audio/audio.h"
+
+namespace {
+
+// Samples mixed per chunk when the output is one of the inputs mixed: the
+// sums of such a chunk wait in a stack buffer, so that every input sample is
+// read before the output is written.
+constexpr int32_t chunk_frames = 64;
+
+// Keeps slot k on the ramping list exactly while it ramps.
+void relist(lanepick_object *x, int32_t k, bool was_ramping)
+{
+    const bool ramping = x->ramps[k].steps_left != 0;
+    if (ramping == was_ramping) return;
+    int32_t *const list = x->ramping;
+    int32_t *const end = list + x->ramping_count;
+    int32_t *const at = std::lower_bound(list, end, k);
+    if (ramping) {
+        std::copy_backward(at, end, end + 1);
+        *at = k;
+        ++x->ramping_count;
+    } else {
+        std::copy(at + 1, end, at);
+        --x->ramping_count;
+    }
+}
+
+// The gain chains of one to four slots, interleaved so that their dependent
+// additions overlap; every sample still adds the slots in ascending order,
+// after what earlier groups left in sum (or +0.0 for the first group).
+template <bool first>
+void mix4(double *sum, const double *a, const double *b, const double *c, const double *d, lanepick_ramp *ra,
+          lanepick_ramp *rb, lanepick_ramp *rc, lanepick_ramp *rd, int32_t from, int32_t n)
+{
+    double ga = ra->gain, gb = rb->gain, gc = rc->gain, gd = rd->gain;
+    const double ia = ra->increment, ib = rb->increment, ic = rc->increment, id = rd->increment;
+    a += from, b += from, c += from, d += from;
+    for (int32_t i = 0; i < n; ++i) {
+        double s = first ? 0.0 : sum[i];
+        s += ga * a[i];
+        s += gb * b[i];
+        s += gc * c[i];
+        s += gd * d[i];
+        sum[i] = s;
+        ga += ia;
+        gb += ib;
+        gc += ic;
+        gd += id;
+    }
+    ra->gain = ga, rb->gain = gb, rc->gain = gc, rd->gain = gd;
+}
+
+template <bool first>
+void mix2(double *sum, const double *a, const double *b, lanepick_ramp *ra, lanepick_ramp *rb, int32_t from, int32_t n)
+{
+    double ga = ra->gain, gb = rb->gain;
+    const double ia = ra->increment, ib = rb->increment;
+    a += from, b += from;
+    for (int32_t i = 0; i < n; ++i) {
+        double s = first ? 0.0 : sum[i];
+        s += ga * a[i];
+        s += gb * b[i];
+        sum[i] = s;
+        ga += ia;
+        gb += ib;
+    }
+    ra->gain = ga, rb->gain = gb;
+}
+
+template <bool first>
+void mix1(double *sum, const double *a, lanepick_ramp *ra, int32_t from, int32_t n)
+{
+    double ga = ra->gain;
+    const double ia = ra->increment;
+    a += from;
+    for (int32_t i = 0; i < n; ++i) {
+        double s = first ? 0.0 : sum[i];
+        s += ga * a[i];
+        sum[i] = s;
+        ga += ia;
+    }
+    ra->gain = ga;
+}
+
+// Mixes one chunk of the listed slots list[0..listed) into sum.
+void mix_chunk(double *sum, const double *const *inputs, lanepick_ramp *ramps, const int32_t *list, int32_t listed,
+               int32_t from, int32_t n)
+{
+    int32_t j = 0;
+    for (; j + 4 <= listed; j += 4) {
+        const int32_t a = list[j], b = list[j + 1], c = list[j + 2], d = list[j + 3];
+        if (j == 0)
+            mix4<true>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b], &ramps[c], &ramps[d],
+                       from, n);
+        else
+            mix4<false>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b], &ramps[c], &ramps[d],
+                        from, n);
+    }
+    if (j + 2 <= listed) {
+        const int32_t a = list[j], b = list[j + 1];
+        if (j == 0)
+            mix2<true>(sum, inputs[a], inputs[b], &ramps[a], &ramps[b], from, n);
+        else
+            mix2<false>(sum, inputs[a], inputs[b], &ramps[a], &ramps[b], from, n);
+        j += 2;
+    }
+    if (j < listed) {
+        const int32_t a = list[j];
+        if (j == 0)
+            mix1<true>(sum, inputs[a], &ramps[a], from, n);
+        else
+            mix1<false>(sum, inputs[a], &ramps[a], from, n);
+    }
+}
+
+// One sample in one pass over the list, which a control signal that changes
+// at every sample asks for.
+int32_t mix_one(lanepick_object *x, const double *const *inputs, int32_t walk, int32_t at, double *out)
+{
+    lanepick_ramp *const ramps = x->ramps;
+    int32_t *const list = x->ramping;
+    const int32_t count = x->ramping_count;
+    double sum = 0.0;
+    int32_t j = 0, kept = 0;
+    for (; j < count && list[j] < walk; ++j) {
+        const int32_t k = list[j];
+        lanepick_ramp &slot = ramps[k];
+        sum += slot.gain * inputs[k][at];
+        slot.gain += slot.increment;
+        if (--slot.steps_left != 0) list[kept++] = k;
+    }
+    if (j == 0) return 0;
+    if (kept != j) {
+        std::copy(list + j, list + count, list + kept);
+        x->ramping_count = count - (j - kept);
+    }
+    *out = sum;
+    return 1;
+}
+
+// Kept out of line, so that a single sample does not pay for its frame and
+// stack buffer.
+[[gnu::noinline]] int32_t mix_chunks(lanepick_object *x, const double *const *inputs, int32_t walk, int32_t from,
+                                     int32_t frames, double *out)
+{
+    lanepick_ramp *const ramps = x->ramps;
+    int32_t *const list = x->ramping;
+    int32_t count = x->ramping_count;
+    int32_t done = 0;
+    while (done < frames) {
+        int32_t n = frames - done;
+        int32_t listed = 0;
+        for (; listed < count && list[listed] < walk; ++listed) n = std::min(n, ramps[list[listed]].steps_left);
+        if (listed == 0) break;
+
+        // The sums go straight to out unless out is one of the inputs mixed.
+        bool aliased = false;
+        for (int32_t j = 0; j < listed; ++j) aliased |= inputs[list[j]] + from == out;
+        if (aliased) n = std::min(n, chunk_frames);
+        double buffer[chunk_frames];
+        double *const sum = aliased ? buffer : out + done;
+        mix_chunk(sum, inputs, ramps, list, listed, from + done, n);
+
+        // A chunk ends no later than the first ramp that ends in it.
+        int32_t kept = 0;
+        for (int32_t j = 0; j < listed; ++j) {
+            const int32_t k = list[j];
+            ramps[k].steps_left -= n;
+            if (ramps[k].steps_left != 0) list[kept++] = k;
+        }
+        if (kept != listed) {
+            std::copy(list + listed, list + count, list + kept);
+            count -= listed - kept;
+        }
+        if (aliased) std::copy(sum, sum + n, out + done);
+        done += n;
+    }
+    x->ramping_count = count;
+    return done;
+}
+
+} // namespace
 
 void lanepick_start_crossfade(lanepick_object *x, int32_t old_selection, int32_t new_selection, int32_t length)
 {
@@ -7,33 +191,42 @@ void lanepick_start_crossfade(lanepick_object *x, int32_t old_selection, int32_t
     const double n = length;
     if (old_selection > 0 && old_selection <= x->num_inputs) {
         lanepick_ramp &slot = x->ramps[old_selection - 1];
-        if (slot.steps_left == 0) slot.gain = 1.0;
+        const bool was_ramping = slot.steps_left != 0;
+        if (!was_ramping) slot.gain = 1.0;
         slot.steps_left = length;
         slot.increment = (-1.0 / n) * slot.gain;
+        relist(x, old_selection - 1, was_ramping);
     }
     if (new_selection > 0 && new_selection <= x->num_inputs) {
         lanepick_ramp &slot = x->ramps[new_selection - 1];
-        if (slot.steps_left == 0) slot.gain = 0.0;
+        const bool was_ramping = slot.steps_left != 0;
+        if (!was_ramping) slot.gain = 0.0;
         slot.steps_left = length;
         slot.increment = (1.0 - slot.gain) / n;
+        relist(x, new_selection - 1, was_ramping);
     }
+}
+
+void lanepick_track_ramps(lanepick_object *x)
+{
+    x->ramping = reinterpret_cast<int32_t *>(x->ramps + x->num_inputs);
+    int32_t count = 0;
+    for (int32_t k = 0; k < x->num_inputs; ++k)
+        if (x->ramps[k].steps_left != 0) x->ramping[count++] = k;
+    x->ramping_count = count;
+}
+
+// The list is sorted, so the slots below walk are a prefix of it; slots past
+// walk stay listed and untouched.
+int32_t lanepick_mix_run(lanepick_object *x, const double *const *inputs, int32_t walk, int32_t from, int32_t frames,
+                         double *out)
+{
+    return frames == 1 ? mix_one(x, inputs, walk, from, out) : mix_chunks(x, inputs, walk, from, frames, out);
 }
 
 bool lanepick_mix_ramps(lanepick_object *x, double **ins, int32_t count, int32_t i, double *out)
 {
-    int32_t delivered = count - x->input_offset;
-    if (delivered > x->num_inputs) delivered = x->num_inputs;
+    const int32_t delivered = std::min(count - x->input_offset, x->num_inputs);
     if (delivered <= 0) return false;
-    double sum = 0.0;
-    bool ramping = false;
-    for (int32_t k = 0; k < delivered; ++k) {
-        lanepick_ramp &slot = x->ramps[k];
-        if (slot.steps_left == 0) continue;
-        sum += slot.gain * ins[x->input_offset + k][i];
-        --slot.steps_left;
-        slot.gain += slot.increment;
-        ramping = true;
-    }
-    if (ramping) *out = sum;
-    return ramping;
+    return lanepick_mix_run(x, ins + x->input_offset, delivered, i, 1, out) == 1;
 }

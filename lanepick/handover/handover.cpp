@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr uint8_t mailbox_fresh = 0x4;
+constexpr uint8_t mailbox_fresh = LANEPICK_MAILBOX_FRESH;
 constexpr uint8_t mailbox_index = 0x3;
 
 void cpu_relax()

@@ -23,6 +23,10 @@ enum : uint32_t {
     LANEPICK_RING_SIZE = 64 // commands; a power of two
 };
 
+enum : uint8_t {
+    LANEPICK_MAILBOX_FRESH = 0x4 // in mailbox_middle: the middle buffer holds a command not yet taken
+};
+
 struct lanepick_command {
     int32_t selection; // 0 = off, else the input, 1-based
     int32_t length;    // samples, or LANEPICK_NO_CROSSFADE
@@ -64,6 +68,15 @@ void lanepick_handover_push(lanepick_handover *h, int32_t selection, int32_t len
 // The next command in sequence order, or false when none is pending.
 // [audio-thread], or [main-thread & audio-idle]
 bool lanepick_handover_pop(lanepick_handover *h, lanepick_command *out);
+
+// True when pop would find nothing: the audio thread tests this inline before
+// it calls pop, since nearly every vector finds nothing.
+// [audio-thread], or [main-thread & audio-idle]
+inline bool lanepick_handover_empty(lanepick_handover *h)
+{
+    return !h->mailbox_held && (h->mailbox_middle.load(std::memory_order_relaxed) & LANEPICK_MAILBOX_FRESH) == 0 &&
+           h->ring_read.load(std::memory_order_relaxed) == h->ring_write.load(std::memory_order_acquire);
+}
 
 // Holds the producer lock for a scope.
 struct lanepick_producer_guard {

@@ -2,6 +2,7 @@
 // that link the audio side alone, with no host.
 #pragma once
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -14,7 +15,7 @@ namespace lanepick_test {
 struct InstanceDeleter {
     void operator()(lanepick_object *x) const
     {
-        delete[] x->ramps;
+        std::free(x->ramps);
         delete x;
     }
 };
@@ -26,7 +27,8 @@ inline Instance make_instance(int32_t inputs)
     Instance x(new lanepick_object{});
     lanepick_handover_init(&x->handover);
     x->num_inputs = inputs;
-    x->ramps = new lanepick_ramp[inputs]{};
+    x->ramps = static_cast<lanepick_ramp *>(std::calloc(1, static_cast<size_t>(lanepick_slots_size(inputs))));
+    lanepick_track_ramps(x.get());
     return x;
 }
 

@@ -141,6 +141,7 @@ TEST_F(PerformControl, ChunkedMixMatchesThePerSampleRule)
             std::swap(slot.increment, slot.gain);
             fast->ramps[k] = slow->ramps[k] = slot;
         }
+        for (lanepick_object *x : {fast.get(), slow.get()}) lanepick_track_ramps(x);
         std::vector<std::vector<double>> buffers(row.inputs + 1, std::vector<double>(row.frames));
         std::vector<double *> ins;
         for (auto &b : buffers) {

@@ -78,6 +78,48 @@ TEST_F(ChannelTracking, SlotsThatRemainKeepTheirFadesAndNewOnesStartIdle)
     EXPECT_EQ(box->ramps[2].steps_left, 0) << "a slot dropped and grown back starts idle";
 }
 
+// The perform routines mix only the slots on the audio side's list of ramping
+// slots, so a resize must leave on it exactly the slots that still ramp.
+TEST_F(ChannelTracking, TheListOfRampingSlotsFollowsTheNewCount)
+{
+    const auto listed = [](const lanepick_object *x) {
+        return std::vector<int32_t>(x->ramping, x->ramping + x->ramping_count);
+    };
+    const auto ramping = [](const lanepick_object *x) {
+        std::vector<int32_t> slots;
+        for (int32_t k = 0; k < x->num_inputs; ++k)
+            if (x->ramps[k].steps_left != 0) slots.push_back(k);
+        return slots;
+    };
+    Box box = make_box("mcs.lanepick~ 6 2 @ramptime 1");
+    lanepick_test::Rig rig(box.get(), 6, 48000.0, 64);
+    rig.tick(8);
+    standin::box_send(box.get(), "int 5");
+    rig.tick(8); // slots 1 and 4 fading
+    ASSERT_EQ(listed(box.get()), (std::vector<int32_t>{1, 4}));
+
+    struct Row {
+        const char *name;
+        int32_t count;
+        std::vector<int32_t> listed;
+    };
+    const Row rows[] = {
+        {"a dropped slot leaves the list with its fade", 3, {1}},
+        {"added slots start off the list", 9, {1}},
+        {"the same count keeps the list", 9, {1}},
+    };
+    for (const Row &row : rows) {
+        standin::box_inputchanged(box.get(), 1, row.count);
+        EXPECT_EQ(listed(box.get()), row.listed) << row.name;
+        EXPECT_EQ(listed(box.get()), ramping(box.get())) << row.name;
+    }
+    rig.chain.set_inlet_channels(box.get(), 1, 9);
+    rig.inputs = 9;
+    rig.tick(64);
+    EXPECT_TRUE(listed(box.get()).empty()) << "the fade ran to its end";
+    for (double v : rig.tick(16)) EXPECT_EQ(v, 1.0 / 3) << "input 3, the selection lowered to the count";
+}
+
 TEST_F(ChannelTracking, ALoweredSelectionIsHeardWithoutACrossfade)
 {
     Box box = make_box("mcs.lanepick~ 8 6 @ramptime 50");

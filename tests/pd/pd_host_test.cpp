@@ -649,9 +649,10 @@ const ConsoleCase console_cases[] = {
      {"mcs.lanepick~: Pd has no multichannel signals", "couldn't create"}},
     {"DictionaryMessagesAreNotMessages", {"lanepick~ 2"}, {"getconnections", "dsp64"},
      {"lanepick~: no method for 'getconnections'", "lanepick~: no method for 'dsp64'"}},
-    // 777 ramp slots of 24 bytes, after the 16 bytes in front of every block.
+    // 777 ramp slots of 24 bytes and their 777 places on the list of ramping
+    // slots, 4 bytes each, after the 16 bytes in front of every block.
     {"NoMemoryForTheRampSlotsRefusesTheBox", {"lanepick~ 3", "lanepick~ 777"}, {"int 2"}, {"couldn't create"},
-     777 * 24 + 16},
+     777 * (24 + 4) + 16},
     // Five vectors of 64 doubles, then the pointers to them and to Pd's four
     // input vectors, then four connection counts.
     {"NoMemoryForDspBuffersIsReported", {"lanepick~ 3"}, {"int 2"}, {"lanepick~: out of memory for DSP"},
