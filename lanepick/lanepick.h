@@ -33,6 +33,7 @@ struct lanepick_object {
     // read them with lanepick_ramptime and lanepick_stepmode. [main-thread]
     double ramptime; // milliseconds ("ramptime", alias "ramp")
     int8_t stepmode; // non-zero: control changes step through the inputs
+    quor_int curve;  // crossfade curve: 0 (or less) linear, 1 (or more) equal power
 
     // The constructor, before anyone else sees the instance. [main-thread]
     int8_t is_multichannel; // created as mcs.lanepick~
@@ -78,6 +79,12 @@ inline double lanepick_ramptime(lanepick_object *x)
 inline int8_t lanepick_stepmode(lanepick_object *x)
 {
     return std::atomic_ref<int8_t>(x->stepmode).load(std::memory_order_relaxed);
+}
+
+// A curve out of range counts as the nearest one. [any-thread]
+inline bool lanepick_equal_power_curve(lanepick_object *x)
+{
+    return std::atomic_ref<quor_int>(x->curve).load(std::memory_order_relaxed) >= 1;
 }
 
 // Truncation toward zero; NaN, infinities and values out of range give -2^31.

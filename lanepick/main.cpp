@@ -152,6 +152,7 @@ extern "C" void ext_main(void *)
     class_addattr(c, alias);
     class_attr_addattr_parse(c, "ramp", "alias", gensym("symbol"), 0, "ramptime");
     add_attribute(c, "stepmode", "char", offsetof(lanepick_object, stepmode), "Signal Change Increments Input", "0");
+    add_attribute(c, "curve", "long", offsetof(lanepick_object, curve), "Crossfade Curve", "0");
 
     class_register(gensym("box"), c);
     lanepick_class = c;

@@ -112,6 +112,7 @@ TEST_F(LoadedModule, AttributesWithTheirTypesFieldsLabelsDefaultsAndAlias)
          "char",
          offsetof(lanepick_object, stepmode),
          {{"label", "Signal Change Increments Input"}, {"default", "0"}}},
+        {"curve", "long", offsetof(lanepick_object, curve), {{"label", "Crossfade Curve"}, {"default", "0"}}},
     };
     const standin::ClassDescription d = described();
     ASSERT_EQ(d.attributes.size(), std::size(rows));

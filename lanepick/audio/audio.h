@@ -40,10 +40,11 @@ bool lanepick_mix_ramps(lanepick_object *x, double **ins, int32_t count, int32_t
 
 // Mixes samples from .. from + frames - 1 of the ramping slots below walk,
 // slot k weighing inputs[k], into out[0], out[1], ... until the frames are
-// done or no slot below walk ramps; returns the samples written. out may lie
-// in any of the inputs. [audio-thread]
+// done or no slot below walk ramps; returns the samples written. Each slot
+// weighs by its gain, or by the gain's equal-power shaping. out may lie in
+// any of the inputs. [audio-thread]
 int32_t lanepick_mix_run(lanepick_object *x, const double *const *inputs, int32_t walk, int32_t from, int32_t frames,
-                         double *out);
+                         bool equal_power, double *out);
 
 // Points the list of ramping slots into the slots' block and lists every
 // ramping slot among the first num_inputs, after the slots were made,

@@ -6,8 +6,9 @@
 
 // Runs on the audio thread: allocates nothing, locks nothing, calls no host
 // function. While any slot ramps, each output sample is the sum of the
-// ramping inputs weighted by their gains, added in ascending slot order from
-// +0.0; otherwise it is the selected input, or silence.
+// ramping inputs weighted by their gains (or the gains' equal-power shaping),
+// added in ascending slot order from +0.0; otherwise it is the selected
+// input, or silence.
 //
 // Only the listed ramping slots are mixed, in chunks in which no ramp ends,
 // which gives every sample exactly the additions of the per-sample rule; once
@@ -25,7 +26,8 @@ void lanepick_perform_control(lanepick_object *x, quor_dsp_chain *, double **ins
     const double *lane = selected >= 1 && selected <= delivered ? ins[offset + selected - 1] : nullptr;
     double *const out = outs[0];
 
-    const int32_t done = x->ramping_count == 0 ? 0 : lanepick_mix_run(x, ins + offset, walk, 0, frames, out);
+    const int32_t done =
+        x->ramping_count == 0 ? 0 : lanepick_mix_run(x, ins + offset, walk, 0, frames, lanepick_equal_power_curve(x), out);
     if (lane == nullptr)
         std::fill(out + done, out + frames, 0.0);
     else if (lane != out) // distinct vectors never overlap

@@ -133,6 +133,7 @@ void lanepick_perform_signal(lanepick_object *x, quor_dsp_chain *, double **ins,
     const int32_t offset = x->input_offset;
     const int32_t selectable = std::max(0, std::min(input_count - offset, x->num_inputs));
     const bool stepping = lanepick_stepmode(x) != 0;
+    const bool equal_power = lanepick_equal_power_curve(x);
     int32_t lane = x->last_lane;
     int32_t control = x->last_control;
     int32_t count = x->step_count;
@@ -166,7 +167,7 @@ void lanepick_perform_signal(lanepick_object *x, quor_dsp_chain *, double **ins,
         lane = s - 1;
 
         const int32_t end = run_end(signal, i, frames, stepping ? same_value(v) : same_selection(s, selectable));
-        if (x->ramping_count != 0) i += lanepick_mix_run(x, inputs, selectable, i, end - i, out + i);
+        if (x->ramping_count != 0) i += lanepick_mix_run(x, inputs, selectable, i, end - i, equal_power, out + i);
         if (i == end) continue;
         if (s == 0)
             std::fill(out + i, out + end, 0.0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lanepick/audio/audio.h"
+#include "lanepick/audio/curve.h"
 
 namespace {
 
@@ -10,6 +11,14 @@ namespace {
 // sums of such a chunk wait in a stack buffer, so that every input sample is
 // read before the output is written.
 constexpr int32_t chunk_frames = 64;
+
+// A slot's weight in the mix: its gain, or with the equal-power curve the
+// gain shaped.
+template <bool shaped>
+inline double weight(double gain)
+{
+    return shaped ? lanepick_equal_power(gain) : gain;
+}
 
 // Keeps slot k on the ramping list exactly while it ramps.
 void relist(lanepick_object *x, int32_t k, bool was_ramping)
@@ -32,7 +41,7 @@ void relist(lanepick_object *x, int32_t k, bool was_ramping)
 // The gain chains of one to four slots, interleaved so that their dependent
 // additions overlap; every sample still adds the slots in ascending order,
 // after what earlier groups left in sum (or +0.0 for the first group).
-template <bool first>
+template <bool first, bool shaped>
 void mix4(double *sum, const double *a, const double *b, const double *c, const double *d, lanepick_ramp *ra,
           lanepick_ramp *rb, lanepick_ramp *rc, lanepick_ramp *rd, int32_t from, int32_t n)
 {
@@ -41,10 +50,10 @@ void mix4(double *sum, const double *a, const double *b, const double *c, const 
     a += from, b += from, c += from, d += from;
     for (int32_t i = 0; i < n; ++i) {
         double s = first ? 0.0 : sum[i];
-        s += ga * a[i];
-        s += gb * b[i];
-        s += gc * c[i];
-        s += gd * d[i];
+        s += weight<shaped>(ga) * a[i];
+        s += weight<shaped>(gb) * b[i];
+        s += weight<shaped>(gc) * c[i];
+        s += weight<shaped>(gd) * d[i];
         sum[i] = s;
         ga += ia;
         gb += ib;
@@ -54,7 +63,7 @@ void mix4(double *sum, const double *a, const double *b, const double *c, const 
     ra->gain = ga, rb->gain = gb, rc->gain = gc, rd->gain = gd;
 }
 
-template <bool first>
+template <bool first, bool shaped>
 void mix2(double *sum, const double *a, const double *b, lanepick_ramp *ra, lanepick_ramp *rb, int32_t from, int32_t n)
 {
     double ga = ra->gain, gb = rb->gain;
@@ -62,8 +71,8 @@ void mix2(double *sum, const double *a, const double *b, lanepick_ramp *ra, lane
     a += from, b += from;
     for (int32_t i = 0; i < n; ++i) {
         double s = first ? 0.0 : sum[i];
-        s += ga * a[i];
-        s += gb * b[i];
+        s += weight<shaped>(ga) * a[i];
+        s += weight<shaped>(gb) * b[i];
         sum[i] = s;
         ga += ia;
         gb += ib;
@@ -71,7 +80,7 @@ void mix2(double *sum, const double *a, const double *b, lanepick_ramp *ra, lane
     ra->gain = ga, rb->gain = gb;
 }
 
-template <bool first>
+template <bool first, bool shaped>
 void mix1(double *sum, const double *a, lanepick_ramp *ra, int32_t from, int32_t n)
 {
     double ga = ra->gain;
@@ -79,7 +88,7 @@ void mix1(double *sum, const double *a, lanepick_ramp *ra, int32_t from, int32_t
     a += from;
     for (int32_t i = 0; i < n; ++i) {
         double s = first ? 0.0 : sum[i];
-        s += ga * a[i];
+        s += weight<shaped>(ga) * a[i];
         sum[i] = s;
         ga += ia;
     }
@@ -87,6 +96,7 @@ void mix1(double *sum, const double *a, lanepick_ramp *ra, int32_t from, int32_t
 }
 
 // Mixes one chunk of the listed slots list[0..listed) into sum.
+template <bool shaped>
 void mix_chunk(double *sum, const double *const *inputs, lanepick_ramp *ramps, const int32_t *list, int32_t listed,
                int32_t from, int32_t n)
 {
@@ -94,31 +104,32 @@ void mix_chunk(double *sum, const double *const *inputs, lanepick_ramp *ramps, c
     for (; j + 4 <= listed; j += 4) {
         const int32_t a = list[j], b = list[j + 1], c = list[j + 2], d = list[j + 3];
         if (j == 0)
-            mix4<true>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b], &ramps[c], &ramps[d],
+            mix4<true, shaped>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b], &ramps[c], &ramps[d],
                        from, n);
         else
-            mix4<false>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b], &ramps[c], &ramps[d],
+            mix4<false, shaped>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b], &ramps[c], &ramps[d],
                         from, n);
     }
     if (j + 2 <= listed) {
         const int32_t a = list[j], b = list[j + 1];
         if (j == 0)
-            mix2<true>(sum, inputs[a], inputs[b], &ramps[a], &ramps[b], from, n);
+            mix2<true, shaped>(sum, inputs[a], inputs[b], &ramps[a], &ramps[b], from, n);
         else
-            mix2<false>(sum, inputs[a], inputs[b], &ramps[a], &ramps[b], from, n);
+            mix2<false, shaped>(sum, inputs[a], inputs[b], &ramps[a], &ramps[b], from, n);
         j += 2;
     }
     if (j < listed) {
         const int32_t a = list[j];
         if (j == 0)
-            mix1<true>(sum, inputs[a], &ramps[a], from, n);
+            mix1<true, shaped>(sum, inputs[a], &ramps[a], from, n);
         else
-            mix1<false>(sum, inputs[a], &ramps[a], from, n);
+            mix1<false, shaped>(sum, inputs[a], &ramps[a], from, n);
     }
 }
 
 // One sample in one pass over the list, which a control signal that changes
 // at every sample asks for.
+template <bool shaped>
 int32_t mix_one(lanepick_object *x, const double *const *inputs, int32_t walk, int32_t at, double *out)
 {
     lanepick_ramp *const ramps = x->ramps;
@@ -129,7 +140,7 @@ int32_t mix_one(lanepick_object *x, const double *const *inputs, int32_t walk, i
     for (; j < count && list[j] < walk; ++j) {
         const int32_t k = list[j];
         lanepick_ramp &slot = ramps[k];
-        sum += slot.gain * inputs[k][at];
+        sum += weight<shaped>(slot.gain) * inputs[k][at];
         slot.gain += slot.increment;
         if (--slot.steps_left != 0) list[kept++] = k;
     }
@@ -144,6 +155,7 @@ int32_t mix_one(lanepick_object *x, const double *const *inputs, int32_t walk, i
 
 // Kept out of line, so that a single sample does not pay for its frame and
 // stack buffer.
+template <bool shaped>
 [[gnu::noinline]] int32_t mix_chunks(lanepick_object *x, const double *const *inputs, int32_t walk, int32_t from,
                                      int32_t frames, double *out)
 {
@@ -163,7 +175,7 @@ int32_t mix_one(lanepick_object *x, const double *const *inputs, int32_t walk, i
         if (aliased) n = std::min(n, chunk_frames);
         double buffer[chunk_frames];
         double *const sum = aliased ? buffer : out + done;
-        mix_chunk(sum, inputs, ramps, list, listed, from + done, n);
+        mix_chunk<shaped>(sum, inputs, ramps, list, listed, from + done, n);
 
         // A chunk ends no later than the first ramp that ends in it.
         int32_t kept = 0;
@@ -219,14 +231,17 @@ void lanepick_track_ramps(lanepick_object *x)
 // The list is sorted, so the slots below walk are a prefix of it; slots past
 // walk stay listed and untouched.
 int32_t lanepick_mix_run(lanepick_object *x, const double *const *inputs, int32_t walk, int32_t from, int32_t frames,
-                         double *out)
+                         bool equal_power, double *out)
 {
-    return frames == 1 ? mix_one(x, inputs, walk, from, out) : mix_chunks(x, inputs, walk, from, frames, out);
+    if (equal_power)
+        return frames == 1 ? mix_one<true>(x, inputs, walk, from, out)
+                           : mix_chunks<true>(x, inputs, walk, from, frames, out);
+    return frames == 1 ? mix_one<false>(x, inputs, walk, from, out) : mix_chunks<false>(x, inputs, walk, from, frames, out);
 }
 
 bool lanepick_mix_ramps(lanepick_object *x, double **ins, int32_t count, int32_t i, double *out)
 {
     const int32_t delivered = std::min(count - x->input_offset, x->num_inputs);
     if (delivered <= 0) return false;
-    return lanepick_mix_run(x, ins + x->input_offset, delivered, i, 1, out) == 1;
+    return lanepick_mix_run(x, ins + x->input_offset, delivered, i, 1, lanepick_equal_power_curve(x), out) == 1;
 }

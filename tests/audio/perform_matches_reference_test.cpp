@@ -39,6 +39,7 @@ struct Scenario {
     bool other_delivered = false; // the host delivers fewer (or more) vectors than inputs
     bool stepmode = false;
     bool ramptime_changes = false; // host vectors split in two calls with a ramptime change between
+    bool curves = false;           // the curve drawn for every vector, and changed inside host vectors
 };
 
 using Random = std::mt19937_64;
@@ -146,6 +147,13 @@ struct Pair {
         fast->ramptime = slow->ramptime = ramptime;
     }
 
+    // Linear, equal power, and values beyond either end.
+    void set_curve(Random &r)
+    {
+        const quor_int curves[] = {0, 1, -4, 9};
+        fast->curve = slow->curve = curves[between(r, 0, 3)];
+    }
+
     void hand_over(Random &r, const Scenario &s)
     {
         const int32_t changes = s.many_changes ? between(r, 1, 6) : between(r, 0, 1);
@@ -227,13 +235,16 @@ int run_trial(Random &r, const Scenario &s, Routine routine)
         if (routine == Routine::control) pair.hand_over(r, s);
         else if (chance(r, 0.2)) pair.hand_over(r, s);
 
-        // A host vector split in two calls, with a new ramptime between them.
-        const int32_t split = s.ramptime_changes && frames > 1 ? between(r, 1, frames - 1) : frames;
+        // A host vector split in two calls, with a new ramptime or curve between them.
+        if (s.curves) pair.set_curve(r);
+        const bool split_call = s.ramptime_changes || s.curves;
+        const int32_t split = split_call && frames > 1 ? between(r, 1, frames - 1) : frames;
         const std::pair<int32_t, int32_t> calls[] = {{0, split}, {split, frames - split}};
         for (const auto &[from, n] : calls) {
             if (from > 0) {
                 if (n == 0) continue;
-                pair.set_ramptime(r);
+                if (s.ramptime_changes) pair.set_ramptime(r);
+                if (s.curves) pair.set_curve(r);
             }
             std::vector<double *> at_fast, at_slow;
             for (int32_t k = 0; k < count; ++k) {
@@ -269,8 +280,10 @@ const Scenario scenarios[] = {
     {.name = "fewer or more vectors delivered than inputs", .many_changes = true, .other_delivered = true},
     {.name = "step mode", .short_ramps = true, .many_changes = true, .stepmode = true},
     {.name = "a ramptime change inside a host vector", .many_changes = true, .ramptime_changes = true},
+    {.name = "the equal-power curve, switched inside host vectors", .short_ramps = true, .many_changes = true,
+     .curves = true},
     {.name = "all at once", .most_frames = 4096, .specials = true, .aliased = true, .short_ramps = true,
-     .many_changes = true, .other_delivered = true, .stepmode = true, .ramptime_changes = true},
+     .many_changes = true, .other_delivered = true, .stepmode = true, .ramptime_changes = true, .curves = true},
 };
 
 constexpr int vectors_per_scenario = 1500;

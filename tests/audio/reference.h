@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "lanepick/audio/audio.h"
@@ -28,6 +29,15 @@ inline void start(lanepick_object *x, int32_t from, int32_t to, int32_t length)
     }
 }
 
+// A slot's weight: its gain, or with the equal-power curve (any curve of 1
+// or more) g / sqrt(g^2 + (1 - g)^2) of the gain held to 0..1.
+inline double weight(const lanepick_object *x, double gain)
+{
+    if (x->curve < 1) return gain;
+    const double g = std::isnan(gain) || gain < 0.0 ? 0.0 : gain > 1.0 ? 1.0 : gain;
+    return g / std::sqrt(g * g + (1.0 - g) * (1.0 - g));
+}
+
 // One sample of every ramping slot among the delivered ones that have a slot.
 inline bool mix(lanepick_object *x, double **ins, int32_t count, int32_t i, double *out)
 {
@@ -37,7 +47,7 @@ inline bool mix(lanepick_object *x, double **ins, int32_t count, int32_t i, doub
     for (int32_t k = 0; k < walk; ++k) {
         lanepick_ramp &slot = x->ramps[k];
         if (slot.steps_left == 0) continue;
-        sum += slot.gain * ins[x->input_offset + k][i];
+        sum += weight(x, slot.gain) * ins[x->input_offset + k][i];
         slot.gain += slot.increment;
         --slot.steps_left;
         ramping = true;
