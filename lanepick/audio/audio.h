@@ -44,7 +44,7 @@ bool lanepick_mix_ramps(lanepick_object *x, double **ins, int32_t count, int32_t
 // weighs by its gain, or by the gain's equal-power shaping. out may lie in
 // any of the inputs. [audio-thread]
 int32_t lanepick_mix_run(lanepick_object *x, const double *const *inputs, int32_t walk, int32_t from, int32_t frames,
-                         bool equal_power, double *out);
+                         bool equal_power, double *out) LANEPICK_NONBLOCKING;
 
 // Points the list of ramping slots into the slots' block and lists every
 // ramping slot among the first num_inputs, after the slots were made,
