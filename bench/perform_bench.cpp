@@ -178,6 +178,15 @@ void one_fade(benchmark::State &state)
     f.run(state, lanepick_perform_control64);
 }
 
+// The same fade with the equal-power curve.
+void one_fade_equal_power(benchmark::State &state)
+{
+    Fixture f(state, false);
+    f.x->curve = 1;
+    lanepick_start_crossfade(f.x, 1, f.x->num_inputs > 1 ? 2 : 0, endless);
+    f.run(state, lanepick_perform_control64);
+}
+
 // Every slot ramping at once: the worst case of the mix.
 void all_ramping(benchmark::State &state)
 {
@@ -288,6 +297,7 @@ private:
         const Case cases[] = {
             {"idle", "message control, no slot ramping", "baseline_memcpy", "<= 1.2"},
             {"one_fade", "message control, one 2-input fade", "baseline_crossfade", "<= 1.3"},
+            {"one_fade_equal_power", "the same fade, equal-power curve", "one_fade", "<= 1.5"},
             {"all_ramping", "message control, all slots ramping", "baseline_memcpy", "-"},
             {"signal_steady", "signal control, steady value", "baseline_memcpy", "<= 2"},
             {"signal_every_8", "signal control, change every 8 samples", "baseline_memcpy", "-"},
@@ -301,12 +311,17 @@ private:
         std::printf("---|\n");
         for (int frames : {64, 512}) {
             for (const Case &c : cases) {
-                const double base = time(std::string(c.baseline) + "/" + std::to_string(frames));
+                // A case measured against another case compares at the same size.
+                const bool against_case = std::strncmp(c.baseline, "baseline_", 9) != 0;
+                const double base = against_case ? 0.0 : time(std::string(c.baseline) + "/" + std::to_string(frames));
                 std::printf("| %s | %d | %s |", c.label, frames,
-                            std::strcmp(c.baseline, "baseline_memcpy") == 0 ? "memcpy" : "ideal crossfade");
+                            against_case                                       ? "the linear fade"
+                            : std::strcmp(c.baseline, "baseline_memcpy") == 0 ? "memcpy"
+                                                                               : "ideal crossfade");
                 for (int n : sizes) {
-                    const double ratio = time(std::string(c.name) + "/" + std::to_string(n) + "/" +
-                                              std::to_string(frames)) / base;
+                    const std::string size = "/" + std::to_string(n) + "/" + std::to_string(frames);
+                    const double ratio =
+                        time(c.name + size) / (against_case ? time(c.baseline + size) : base);
                     std::printf(ratio < 10 ? " %.2f× |" : " %.0f× |", ratio);
                 }
                 std::printf(" %s |\n", c.target);
@@ -341,6 +356,7 @@ BENCHMARK(bare_copy_routine)->Args({2, 64})->Args({2, 512});
 #define LANEPICK_CASE(name) BENCHMARK(name)->ArgsProduct({{1, 2, 8, 64, 256, 1024}, {64, 512}})
 LANEPICK_CASE(idle);
 LANEPICK_CASE(one_fade);
+LANEPICK_CASE(one_fade_equal_power);
 LANEPICK_CASE(all_ramping);
 LANEPICK_CASE(signal_steady);
 LANEPICK_CASE(signal_every_8);

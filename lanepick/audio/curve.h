@@ -4,17 +4,22 @@
 
 #include "lanepick/lanepick.h"
 
-// The equal-power weight of a linear gain g: g / sqrt(g^2 + (1 - g)^2).
-// f(0) = 0, f(1) = 1, it rises monotonically, and f(g)^2 + f(1 - g)^2 = 1
-// up to rounding, so that two unrelated inputs fading over each other keep
-// their summed power. Only IEEE-754 operations with one correctly rounded
-// result (multiply, add, divide, square root) go into it, so every platform
-// gives the same bits. A gain that repeated addition left a hair outside
-// 0..1, and NaN, count as the nearest end. [any-thread]
+// The equal-power weight of a linear gain g: sin(a) for an angle a that g
+// turns from 0 to a quarter circle, with tan(a / 2) = c g / (1 - (1 - c) g)
+// and c = sqrt(1/2). That choice makes the weight of 1 - g exactly cos(a),
+// so f(g)^2 + f(1 - g)^2 = 1 up to rounding: two unrelated inputs fading
+// over each other keep their summed power. With n = c g and d = 1 - (1 - c) g,
+// f(g) = 2 n d / (n^2 + d^2): one division and a few multiplies and adds,
+// each with one correctly rounded IEEE-754 result, so every platform gives
+// the same bits. f(0) = 0 and f(1) = 1 exactly, and it rises monotonically.
+// A gain that repeated addition left a hair outside 0..1, and NaN, count as
+// the nearest end. [any-thread]
 inline double lanepick_equal_power(double g)
 {
+    constexpr double c = 0.70710678118654757; // sqrt(1/2), rounded
+    constexpr double d = 1.0 - c;             // exact, so that 1 - d is c again at g = 1
     g = g > 0.0 ? g : 0.0;
     g = g < 1.0 ? g : 1.0;
-    const double h = 1.0 - g;
-    return g / __builtin_sqrt(g * g + h * h);
+    const double n = c * g, e = 1.0 - d * g, ne = n * e;
+    return (ne + ne) / (n * n + e * e);
 }

@@ -10,10 +10,10 @@ using lanepick_test::same_bits;
 
 namespace {
 
-// The most that f(g)^2 + f(1 - g)^2 may differ from 1: two units in the last
-// place of 1, the rounding of the square root and the divide as the sum of
+// The most that f(g)^2 + f(1 - g)^2 may differ from 1: three units in the last
+// place of 1, the rounding of the weights' few operations as the sum of
 // squares shows it.
-constexpr double power_bound = 2 * std::numeric_limits<double>::epsilon();
+constexpr double power_bound = 3 * std::numeric_limits<double>::epsilon();
 
 TEST(EqualPower, KeepsThePowerOfTwoComplementaryGainsOnADenseGrid)
 {
@@ -57,7 +57,6 @@ TEST(EqualPower, EdgesAndValuesOutsideTheRange)
         {"far below", -inf, 0.0},
         {"far above", inf, 1.0},
         {"NaN counts as 0", nan, 0.0},
-        {"one half gives the square root of one half", 0.5, 0.5 / std::sqrt(0.5)},
     };
     for (const Row &row : rows) {
         const double w = lanepick_equal_power(row.gain);
@@ -65,13 +64,14 @@ TEST(EqualPower, EdgesAndValuesOutsideTheRange)
     }
 }
 
-TEST(EqualPower, IsSymmetricAboutOneHalf)
+TEST(EqualPower, LiesAboveTheLinearCurveAndMeetsItAtTheEnds)
 {
-    // f(g) and f(1 - g) are the two legs of one right angle: their ratio is
-    // g / (1 - g) exactly as the gains are.
-    for (double g : {0.1, 0.25, 0.3, 0.49}) {
-        const double a = lanepick_equal_power(g), b = lanepick_equal_power(1.0 - g);
-        EXPECT_NEAR(a / b, g / (1.0 - g), 1e-15) << g;
+    // Halfway each of two inputs carries the square root of one half.
+    EXPECT_NEAR(lanepick_equal_power(0.5), std::sqrt(0.5), 2e-16);
+    constexpr int steps = 1 << 16;
+    for (int i = 1; i < steps; ++i) {
+        const double g = static_cast<double>(i) / steps;
+        ASSERT_GT(lanepick_equal_power(g), g) << g;
     }
 }
 

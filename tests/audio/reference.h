@@ -30,12 +30,16 @@ inline void start(lanepick_object *x, int32_t from, int32_t to, int32_t length)
 }
 
 // A slot's weight: its gain, or with the equal-power curve (any curve of 1
-// or more) g / sqrt(g^2 + (1 - g)^2) of the gain held to 0..1.
+// or more) sin(a) of the gain held to 0..1, where tan(a / 2) = t =
+// c g / (1 - (1 - c) g), c = sqrt(1/2): 2t / (1 + t^2), with t's numerator
+// and denominator kept apart.
 inline double weight(const lanepick_object *x, double gain)
 {
     if (x->curve < 1) return gain;
     const double g = std::isnan(gain) || gain < 0.0 ? 0.0 : gain > 1.0 ? 1.0 : gain;
-    return g / std::sqrt(g * g + (1.0 - g) * (1.0 - g));
+    const double c = 0.70710678118654757;
+    const double top = c * g, bottom = 1.0 - (1.0 - c) * g;
+    return (top * bottom + top * bottom) / (top * top + bottom * bottom);
 }
 
 // One sample of every ramping slot among the delivered ones that have a slot.
