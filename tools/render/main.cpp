@@ -74,6 +74,7 @@ std::string message_summary(const std::string &name)
         {"ramptime", "crossfade length in milliseconds; 0 switches at once"},
         {"ramp", "a second name for ramptime"},
         {"stepmode", "with a control signal, each change steps one input on (0 off, other values on)"},
+        {"curve", "crossfade curve: 0 linear (below 0 too), 1 equal power (above 1 too)"},
         {"dsp64", "DSP setup, as score actions \"dsp on\", \"control on|off\" and \"channels N\" make it run"},
         {"assist", "\"assist inlet|outlet K\": the text of an inlet or outlet, on the log"},
         {"getconnections", "\"getconnections\": the connection dictionary, on the log"},
