@@ -26,12 +26,12 @@ void bad_arguments(void *x, quor_symbol *message)
 void call(void *x, const MethodEntry *m, quor_symbol *message, std::vector<quor_atom> &atoms)
 {
     if (m->codes.empty()) {
-        reinterpret_cast<void (*)(void *)>(m->function)(x);
+        reinterpret_cast<quor_none_method>(m->function)(x);
         return;
     }
     const int code = m->codes.front();
     if (code == QUOR_ARG_LIST) {
-        reinterpret_cast<void (*)(void *, quor_symbol *, quor_int, quor_atom *)>(m->function)(
+        reinterpret_cast<quor_list_method>(m->function)(
             x, message, static_cast<quor_int>(atoms.size()), atoms.data());
         return;
     }
@@ -41,9 +41,9 @@ void call(void *x, const MethodEntry *m, quor_symbol *message, std::vector<quor_
         return;
     }
     if (code == QUOR_ARG_INT)
-        reinterpret_cast<void (*)(void *, quor_int)>(m->function)(x, to_integer(atoms.front().w.f));
+        reinterpret_cast<quor_int_method>(m->function)(x, to_integer(atoms.front().w.f));
     else
-        reinterpret_cast<void (*)(void *, double)>(m->function)(x, atoms.front().w.f);
+        reinterpret_cast<quor_float_method>(m->function)(x, atoms.front().w.f);
 }
 
 } // namespace

@@ -37,7 +37,7 @@ void *construct(void *host, void *name, int argc, const Arg *argv)
     if (c->constructor_codes.empty())
         record = reinterpret_cast<void *(*)()>(c->constructor)();
     else
-        record = reinterpret_cast<void *(*)(quor_symbol *, quor_int, quor_atom *)>(c->constructor)(
+        record = reinterpret_cast<quor_list_constructor>(c->constructor)(
             static_cast<quor_symbol *>(name), static_cast<quor_int>(atoms.size()), atoms.data());
     void *left = constructing;
     constructing = nullptr;
@@ -56,7 +56,7 @@ void destroy(void *record)
     auto *header = static_cast<quor_object *>(record);
     quor_class *c = header->cls;
     Side *side = side_of(record);
-    if (!side->abandoned && c->destructor != nullptr) reinterpret_cast<void (*)(void *)>(c->destructor)(record);
+    if (!side->abandoned && c->destructor != nullptr) reinterpret_cast<quor_destructor>(c->destructor)(record);
     if (record == constructing) constructing = nullptr;
     pd::free_bytes(side, sizeof(Side));
     pd::free_bytes(record, static_cast<size_t>(c->size));

@@ -4,12 +4,6 @@
 
 namespace {
 
-using constructor_list = void *(*)(quor_symbol *name, quor_int count, quor_atom *atoms);
-using method_none = void (*)(void *x);
-using method_int = void (*)(void *x, quor_int value);
-using method_float = void (*)(void *x, double value);
-using method_list = void (*)(void *x, quor_symbol *message, quor_int count, quor_atom *atoms);
-
 constexpr std::string_view multichannel_prefix = "mcs.";
 
 standin::MethodObject *direct(void *box, const char *name)
@@ -46,7 +40,7 @@ void *box_new(std::string_view creation_text)
     if (c == nullptr || c->constructor == nullptr) return nullptr;
     std::vector<quor_atom> args(words.begin() + 1, words.end());
     if (c->constructor_codes != std::vector<int>{QUOR_ARG_LIST}) return nullptr;
-    return reinterpret_cast<constructor_list>(c->constructor)(name, static_cast<quor_int>(args.size()), args.data());
+    return reinterpret_cast<quor_list_constructor>(c->constructor)(name, static_cast<quor_int>(args.size()), args.data());
 }
 
 void box_free(void *box)
@@ -140,13 +134,13 @@ bool box_send(void *box, std::string_view message, const std::vector<quor_atom> 
         std::vector<quor_atom> copy = args;
         const quor_atom *first = copy.empty() ? nullptr : &copy[0];
         if (m->codes.empty()) {
-            reinterpret_cast<method_none>(m->function)(box);
+            reinterpret_cast<quor_none_method>(m->function)(box);
         } else if (m->codes == std::vector<int>{QUOR_ARG_INT}) {
-            reinterpret_cast<method_int>(m->function)(box, atom_getlong(first));
+            reinterpret_cast<quor_int_method>(m->function)(box, atom_getlong(first));
         } else if (m->codes == std::vector<int>{QUOR_ARG_FLOAT}) {
-            reinterpret_cast<method_float>(m->function)(box, atom_getfloat(first));
+            reinterpret_cast<quor_float_method>(m->function)(box, atom_getfloat(first));
         } else if (m->codes == std::vector<int>{QUOR_ARG_LIST}) {
-            reinterpret_cast<method_list>(m->function)(box, gensym(std::string(message).c_str()),
+            reinterpret_cast<quor_list_method>(m->function)(box, gensym(std::string(message).c_str()),
                                                       static_cast<quor_int>(copy.size()), copy.data());
         } else {
             return false;  // the host's own messages are not sent from text

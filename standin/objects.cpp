@@ -159,7 +159,7 @@ extern "C" void object_free(void *x)
     quor_class *c = header->cls;
     switch (c->kind) {
     case Kind::instance:
-        if (c->destructor != nullptr) reinterpret_cast<void (*)(void *)>(c->destructor)(x);
+        if (c->destructor != nullptr) reinterpret_cast<quor_destructor>(c->destructor)(x);
         delete standin::side(x);
         std::free(x);
         standin::count_allocation(-1);
