@@ -315,13 +315,12 @@ private:
                 const bool against_case = std::strncmp(c.baseline, "baseline_", 9) != 0;
                 const double base = against_case ? 0.0 : time(std::string(c.baseline) + "/" + std::to_string(frames));
                 std::printf("| %s | %d | %s |", c.label, frames,
-                            against_case                                       ? "the linear fade"
+                            against_case                                      ? "the linear fade"
                             : std::strcmp(c.baseline, "baseline_memcpy") == 0 ? "memcpy"
-                                                                               : "ideal crossfade");
+                                                                              : "ideal crossfade");
                 for (int n : sizes) {
                     const std::string size = "/" + std::to_string(n) + "/" + std::to_string(frames);
-                    const double ratio =
-                        time(c.name + size) / (against_case ? time(c.baseline + size) : base);
+                    const double ratio = time(c.name + size) / (against_case ? time(c.baseline + size) : base);
                     std::printf(ratio < 10 ? " %.2f× |" : " %.0f× |", ratio);
                 }
                 std::printf(" %s |\n", c.target);

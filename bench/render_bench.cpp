@@ -17,7 +17,10 @@ namespace {
 std::string score_text(int inputs, const std::string &generator, int seconds)
 {
     std::string text = "box lanepick~ ";
-    text.append(std::to_string(inputs)).append(" 1 @ramptime 10\nlength ").append(std::to_string(seconds)).append(" s\n");
+    text.append(std::to_string(inputs))
+        .append(" 1 @ramptime 10\nlength ")
+        .append(std::to_string(seconds))
+        .append(" s\n");
     for (int k = 1; k <= inputs; ++k) {
         text.append("input ").append(std::to_string(k)).append(" ");
         if (generator == "sine")
@@ -26,7 +29,11 @@ std::string score_text(int inputs, const std::string &generator, int seconds)
             text.append(generator).append("\n");
     }
     for (int t = 1; t < seconds; ++t)
-        text.append("at ").append(std::to_string(t)).append(" s int ").append(std::to_string((t * 13) % inputs + 1)).append("\n");
+        text.append("at ")
+            .append(std::to_string(t))
+            .append(" s int ")
+            .append(std::to_string((t * 13) % inputs + 1))
+            .append("\n");
     return text;
 }
 
@@ -50,13 +57,22 @@ void render(benchmark::State &state, const std::string &generator)
         render::render_score(score, options);
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["realtime"] =
-        benchmark::Counter(static_cast<double>(seconds) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["realtime"] = benchmark::Counter(
+        static_cast<double>(seconds) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_RenderSine(benchmark::State &state) { render(state, "sine"); }
-void BM_RenderConst(benchmark::State &state) { render(state, "const 0.5"); }
-void BM_RenderNoise(benchmark::State &state) { render(state, "noise 0.5"); }
+void BM_RenderSine(benchmark::State &state)
+{
+    render(state, "sine");
+}
+void BM_RenderConst(benchmark::State &state)
+{
+    render(state, "const 0.5");
+}
+void BM_RenderNoise(benchmark::State &state)
+{
+    render(state, "noise 0.5");
+}
 
 // The target case: 64 sine inputs over 60 s, at least 100 times real time.
 BENCHMARK(BM_RenderSine)->Args({64, 60})->Args({1024, 10})->Unit(benchmark::kMillisecond)->UseRealTime();

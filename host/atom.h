@@ -10,10 +10,10 @@ extern "C" {
 
 enum quor_atom_type {
     QUOR_ATOM_NOTHING = 0,
-    QUOR_ATOM_INT = 1,    /* 64-bit signed integer */
-    QUOR_ATOM_FLOAT = 2,  /* 64-bit IEEE-754 double */
+    QUOR_ATOM_INT = 1,   /* 64-bit signed integer */
+    QUOR_ATOM_FLOAT = 2, /* 64-bit IEEE-754 double */
     QUOR_ATOM_SYMBOL = 3,
-    QUOR_ATOM_OBJECT = 4  /* any host object, a dictionary among them */
+    QUOR_ATOM_OBJECT = 4 /* any host object, a dictionary among them */
 };
 
 typedef union quor_atom_word {
@@ -24,7 +24,7 @@ typedef union quor_atom_word {
 } quor_atom_word;
 
 typedef struct quor_atom {
-    int16_t type;     /* a quor_atom_type */
+    int16_t type; /* a quor_atom_type */
     quor_atom_word w;
 } quor_atom;
 

@@ -21,9 +21,9 @@ enum quor_arg_code {
 /* The signatures the host casts a quor_method back to, by its codes. */
 typedef void *(*quor_list_constructor)(quor_symbol *name, quor_int count, quor_atom *atoms); /* LIST */
 typedef void (*quor_destructor)(void *x);
-typedef void (*quor_none_method)(void *x);                  /* END alone */
-typedef void (*quor_int_method)(void *x, quor_int value);   /* INT */
-typedef void (*quor_float_method)(void *x, double value);   /* FLOAT */
+typedef void (*quor_none_method)(void *x);                                                         /* END alone */
+typedef void (*quor_int_method)(void *x, quor_int value);                                          /* INT */
+typedef void (*quor_float_method)(void *x, double value);                                          /* FLOAT */
 typedef void (*quor_list_method)(void *x, quor_symbol *message, quor_int count, quor_atom *atoms); /* LIST */
 
 typedef struct quor_hashtab quor_hashtab;
@@ -31,8 +31,8 @@ typedef struct quor_hashtab quor_hashtab;
 /* A new class. The constructor is called with the codes given after
  * reserved (ending with QUOR_ARG_END); size is the size of an instance in
  * bytes; reserved must be null. [main-thread] */
-QUOR_API quor_class *class_new(const char *name, quor_method constructor, quor_method destructor,
-                               quor_int size, quor_method reserved, int first_code, ...);
+QUOR_API quor_class *class_new(const char *name, quor_method constructor, quor_method destructor, quor_int size,
+                               quor_method reserved, int first_code, ...);
 
 /* Adds a method called by message name, with its codes ending in QUOR_ARG_END. [main-thread] */
 QUOR_API quor_error class_addmethod(quor_class *c, quor_method method, const char *name, ...);

@@ -25,8 +25,7 @@ QUOR_API quor_error dictionary_appendatoms(quor_dictionary *d, quor_symbol *key,
 
 /* The atoms stored under key, owned by d. On error *count and *atoms are left
  * as they were: not found, or d is no dictionary. [main-thread] */
-QUOR_API quor_error dictionary_getatoms(const quor_dictionary *d, quor_symbol *key, quor_int *count,
-                                        quor_atom **atoms);
+QUOR_API quor_error dictionary_getatoms(const quor_dictionary *d, quor_symbol *key, quor_int *count, quor_atom **atoms);
 
 /* The first value under key as an integer; *value is untouched on error. [main-thread] */
 QUOR_API quor_error dictionary_getlong(const quor_dictionary *d, quor_symbol *key, quor_int *value);

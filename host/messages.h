@@ -9,10 +9,7 @@
 extern "C" {
 #endif
 
-enum quor_assist_kind {
-    QUOR_ASSIST_INLET = 1,
-    QUOR_ASSIST_OUTLET = 2
-};
+enum quor_assist_kind { QUOR_ASSIST_INLET = 1, QUOR_ASSIST_OUTLET = 2 };
 
 /* "assist": writes a zero-terminated text describing inlet or outlet index
  * into text, which holds at least QUOR_ASSIST_TEXT_SIZE bytes. [main-thread] */

@@ -32,8 +32,8 @@ QUOR_API quor_error object_notify(void *x, quor_symbol *message, void *data);
 
 /* Sends x the message by name with eight pointer-sized arguments (spare ones
  * 0) and gives the method's answer; null when x has no such method. [main-thread] */
-QUOR_API void *object_method_imp(void *x, quor_symbol *message, void *a1, void *a2, void *a3, void *a4,
-                                 void *a5, void *a6, void *a7, void *a8);
+QUOR_API void *object_method_imp(void *x, quor_symbol *message, void *a1, void *a2, void *a3, void *a4, void *a5,
+                                 void *a6, void *a7, void *a8);
 
 /* A copy of x, of the same class, with its own attributes copied. [main-thread] */
 QUOR_API void *object_clone(void *x);

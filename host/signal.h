@@ -15,9 +15,9 @@ enum {
 /* First in every instance of a signal class. */
 typedef struct quor_signal_object {
     quor_object object;
-    void *dsp;            /* the host's DSP bookkeeping */
+    void *dsp;             /* the host's DSP bookkeeping */
     int32_t signal_inlets; /* set by z_dsp_setup */
-    uint16_t flags;       /* QUOR_SIGNAL_* bits; modules set them after z_dsp_setup */
+    uint16_t flags;        /* QUOR_SIGNAL_* bits; modules set them after z_dsp_setup */
     uint16_t reserved;
 } quor_signal_object;
 
@@ -29,9 +29,8 @@ typedef quor_object quor_dsp_chain;
  * channels of inlet 0 first, then those of the following inlets) and one per
  * output channel, each of frames samples. An output vector may be one of the
  * input vectors. [audio-thread] */
-typedef void (*quor_perform64)(void *x, quor_dsp_chain *chain, double **ins, int32_t input_count,
-                               double **outs, int32_t output_count, int32_t frames, int32_t flags,
-                               void *user);
+typedef void (*quor_perform64)(void *x, quor_dsp_chain *chain, double **ins, int32_t input_count, double **outs,
+                               int32_t output_count, int32_t frames, int32_t flags, void *user);
 
 /* The "dsp64" method: connections[k] is the number of signal connections of
  * inlet k; sample_rate in samples per second; max_frames the largest vector
@@ -48,8 +47,7 @@ QUOR_AUDIO_API void z_dsp_free(quor_signal_object *x);
 
 /* Adds a perform routine of x to the chain being built; user is passed back
  * to it. [main-thread & audio-idle] */
-QUOR_AUDIO_API quor_error dsp_add64(quor_dsp_chain *chain, void *x, quor_perform64 perform, int32_t flags,
-                                    void *user);
+QUOR_AUDIO_API quor_error dsp_add64(quor_dsp_chain *chain, void *x, quor_perform64 perform, int32_t flags, void *user);
 
 /* Non-zero while audio runs. [any-thread] */
 QUOR_AUDIO_API quor_int sys_getdspstate(void);

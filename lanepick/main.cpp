@@ -96,8 +96,8 @@ void add_attribute(quor_class *c, const char *name, const char *type, quor_int o
     class_addattr(c, attr_offset_new(name, gensym(type), 0, nullptr, nullptr, offset));
     class_attr_addattr_format(c, name, "label", gensym("symbol"), 0, "s", gensym_tr(label));
     void *attribute = class_attr_get(c, gensym(name));
-    auto *attribute_type = static_cast<quor_symbol *>(
-        object_method_imp(attribute, gensym("gettype"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    auto *attribute_type = static_cast<quor_symbol *>(object_method_imp(
+        attribute, gensym("gettype"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
     class_attr_addattr_parse(c, name, "default", attribute_type, 0, default_text);
 }
 
@@ -124,9 +124,9 @@ extern "C" void ext_main(void *)
 {
     common_symbols = common_symbols_gettable();
 
-    quor_class *c = class_new("lanepick~", method<quor_list_constructor>(lanepick_new),
-                              method<quor_destructor>(free_method), static_cast<quor_int>(sizeof(lanepick_object)),
-                              nullptr, QUOR_ARG_LIST, QUOR_ARG_END);
+    quor_class *c =
+        class_new("lanepick~", method<quor_list_constructor>(lanepick_new), method<quor_destructor>(free_method),
+                  static_cast<quor_int>(sizeof(lanepick_object)), nullptr, QUOR_ARG_LIST, QUOR_ARG_END);
     class_addmethod(c, method<quor_dsp64_method>(dsp64_method), "dsp64", QUOR_ARG_DIRECT, QUOR_ARG_END);
     class_addmethod(c, method<quor_assist_method>(assist_method), "assist", QUOR_ARG_DIRECT, QUOR_ARG_END);
     class_addmethod(c, method<quor_int_method>(int_method), "int", QUOR_ARG_INT, QUOR_ARG_END);
@@ -148,7 +148,8 @@ extern "C" void ext_main(void *)
     add_attribute(c, "ramptime", "float64", offsetof(lanepick_object, ramptime), "Ramp Time", "0");
     // "ramp" is a second name for the same field, cloned after the label and default are set.
     void *alias = object_clone(class_attr_get(c, gensym("ramptime")));
-    object_method_imp(alias, gensym("setname"), gensym("ramp"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    object_method_imp(alias, gensym("setname"), gensym("ramp"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      nullptr);
     class_addattr(c, alias);
     class_attr_addattr_parse(c, "ramp", "alias", gensym("symbol"), 0, "ramptime");
     add_attribute(c, "stepmode", "char", offsetof(lanepick_object, stepmode), "Signal Change Increments Input", "0");

@@ -40,7 +40,8 @@ bool set_attribute(void *x, const Attribute *a, quor_int count, quor_atom *atoms
     char *field = static_cast<char *>(x) + a->offset;
     if (a->type == gensym("symbol")) {
         if (v.type != QUOR_ATOM_SYMBOL) return false;
-        std::atomic_ref<quor_symbol *>(*reinterpret_cast<quor_symbol **>(field)).store(v.w.s, std::memory_order_relaxed);
+        std::atomic_ref<quor_symbol *>(*reinterpret_cast<quor_symbol **>(field))
+            .store(v.w.s, std::memory_order_relaxed);
         return true;
     }
     if (v.type != QUOR_ATOM_FLOAT && v.type != QUOR_ATOM_INT) return false;
@@ -50,7 +51,8 @@ bool set_attribute(void *x, const Attribute *a, quor_int count, quor_atom *atoms
         std::atomic_ref<int8_t>(*reinterpret_cast<int8_t *>(field))
             .store(static_cast<int8_t>(atom_getlong(&v)), std::memory_order_relaxed);
     else if (a->type == gensym("long"))
-        std::atomic_ref<quor_int>(*reinterpret_cast<quor_int *>(field)).store(atom_getlong(&v), std::memory_order_relaxed);
+        std::atomic_ref<quor_int>(*reinterpret_cast<quor_int *>(field))
+            .store(atom_getlong(&v), std::memory_order_relaxed);
     else
         return false;
     return true;
@@ -60,11 +62,11 @@ bool set_attribute(void *x, const Attribute *a, quor_int count, quor_atom *atoms
 
 using pdhost::Kind;
 
-extern "C" void *attr_offset_new(const char *name, quor_symbol *type, quor_int, quor_method getter,
-                                 quor_method setter, quor_int offset)
+extern "C" void *attr_offset_new(const char *name, quor_symbol *type, quor_int, quor_method getter, quor_method setter,
+                                 quor_int offset)
 {
-    return new pdhost::Attribute{{pdhost::internal_class(Kind::attribute), nullptr}, gensym(name), type, getter, setter,
-                                 offset};
+    return new pdhost::Attribute{
+        {pdhost::internal_class(Kind::attribute), nullptr}, gensym(name), type, getter, setter, offset};
 }
 
 extern "C" quor_error class_addattr(quor_class *c, void *attribute)

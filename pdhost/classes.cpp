@@ -31,8 +31,7 @@ void call(void *x, const MethodEntry *m, quor_symbol *message, std::vector<quor_
     }
     const int code = m->codes.front();
     if (code == QUOR_ARG_LIST) {
-        reinterpret_cast<quor_list_method>(m->function)(
-            x, message, static_cast<quor_int>(atoms.size()), atoms.data());
+        reinterpret_cast<quor_list_method>(m->function)(x, message, static_cast<quor_int>(atoms.size()), atoms.data());
         return;
     }
     // One number, as Pd's typed methods take it: extra arguments are ignored.
@@ -104,8 +103,8 @@ void message(void *record, void *selector, int argc, const Arg *argv)
 
 using pdhost::Kind;
 
-extern "C" quor_class *class_new(const char *name, quor_method constructor, quor_method destructor,
-                                 quor_int size, quor_method, int first_code, ...)
+extern "C" quor_class *class_new(const char *name, quor_method constructor, quor_method destructor, quor_int size,
+                                 quor_method, int first_code, ...)
 {
     auto *c = new quor_class;
     c->name = name != nullptr ? name : "";
@@ -140,7 +139,8 @@ extern "C" quor_error class_register(quor_symbol *name_space, quor_class *c)
     if (name_space != gensym("box")) return QUOR_ERR_NOT_FOUND;
     if (c->pd_class != nullptr) return QUOR_ERR_NONE;
     // The constructor takes the creation arguments as a list, or nothing.
-    if (!c->constructor_codes.empty() && c->constructor_codes != std::vector<int>{QUOR_ARG_LIST}) return QUOR_ERR_GENERIC;
+    if (!c->constructor_codes.empty() && c->constructor_codes != std::vector<int>{QUOR_ARG_LIST})
+        return QUOR_ERR_GENERIC;
     c->pd_class = pdhost::pd::new_class(c->name.c_str(), c);
     if (c->pd_class == nullptr) return QUOR_ERR_GENERIC;
     if (c->dsp) pdhost::pd::add_dsp(c->pd_class);

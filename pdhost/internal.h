@@ -38,7 +38,7 @@ struct Hashtab {
 
 // What the bridge keeps beside every instance (quor_object::host).
 struct Side {
-    void *box; // the Pd box that carries the record
+    void *box;              // the Pd box that carries the record
     quor_perform64 perform; // added at the last DSP setup; null after z_dsp_free
     void *user;
     bool building;  // inside the record's "dsp64"

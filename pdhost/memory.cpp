@@ -33,8 +33,8 @@ extern "C" void *sysmem_resizeptrclear(void *p, quor_int size)
     if (!fits(size)) return nullptr;
     BlockHeader *old = static_cast<BlockHeader *>(p) - 1;
     const size_t old_size = old->size;
-    auto *block = static_cast<BlockHeader *>(pdhost::pd::resize_bytes(old, sizeof(BlockHeader) + old_size,
-                                                                      sizeof(BlockHeader) + static_cast<size_t>(size)));
+    auto *block = static_cast<BlockHeader *>(
+        pdhost::pd::resize_bytes(old, sizeof(BlockHeader) + old_size, sizeof(BlockHeader) + static_cast<size_t>(size)));
     if (block == nullptr) return nullptr;
     block->size = static_cast<size_t>(size);
     if (block->size > old_size) std::memset(reinterpret_cast<char *>(block + 1) + old_size, 0, block->size - old_size);

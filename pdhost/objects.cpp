@@ -113,8 +113,8 @@ extern "C" quor_error object_notify(void *x, quor_symbol *message, void *)
     return QUOR_ERR_NONE;
 }
 
-extern "C" void *object_method_imp(void *x, quor_symbol *message, void *a1, void *a2, void *a3, void *a4,
-                                   void *a5, void *a6, void *a7, void *a8)
+extern "C" void *object_method_imp(void *x, quor_symbol *message, void *a1, void *a2, void *a3, void *a4, void *a5,
+                                   void *a6, void *a7, void *a8)
 {
     if (x == nullptr || message == nullptr) return nullptr;
     quor_class *c = static_cast<quor_object *>(x)->cls;
@@ -146,8 +146,10 @@ extern "C" void *object_clone(void *x)
 {
     if (x == nullptr) return nullptr;
     quor_class *c = static_cast<quor_object *>(x)->cls;
-    if (c == pdhost::internal_class(Kind::attribute)) return new pdhost::Attribute(*static_cast<pdhost::Attribute *>(x));
-    if (c == pdhost::internal_class(Kind::method)) return new pdhost::MethodEntry(*static_cast<pdhost::MethodEntry *>(x));
+    if (c == pdhost::internal_class(Kind::attribute))
+        return new pdhost::Attribute(*static_cast<pdhost::Attribute *>(x));
+    if (c == pdhost::internal_class(Kind::method))
+        return new pdhost::MethodEntry(*static_cast<pdhost::MethodEntry *>(x));
     return nullptr; // instances, tables and the chain are not cloned
 }
 

@@ -10,10 +10,12 @@
 
 #include "pdhost/pd.h"
 
+// Pd's headers build on m_pd.h, which comes first.
 extern "C" {
 #include <m_pd.h>
-#include <m_imp.h>
+
 #include <g_canvas.h>
+#include <m_imp.h>
 }
 
 static_assert(offsetof(t_symbol, s_name) == 0, "a Pd symbol serves as a host symbol");
@@ -48,13 +50,13 @@ struct Box {
     // Sized at DSP setup and kept until the next one; perform allocates nothing.
     int32_t inlets;
     int32_t frames;
-    size_t dsp_size;           // bytes of dsp_block
-    void *dsp_block;           // everything below lives in this one block
-    double *samples;           // inlets + 1 vectors of frames: the inputs, then the output
-    double **ins;              // inlets pointers into samples
-    t_sample **pd_ins;         // Pd's input vectors
-    t_sample *pd_out;          // Pd's vector for the first signal outlet, or null
-    int16_t *connections;      // signal connections of each inlet
+    size_t dsp_size;      // bytes of dsp_block
+    void *dsp_block;      // everything below lives in this one block
+    double *samples;      // inlets + 1 vectors of frames: the inputs, then the output
+    double **ins;         // inlets pointers into samples
+    t_sample **pd_ins;    // Pd's input vectors
+    t_sample *pd_out;     // Pd's vector for the first signal outlet, or null
+    int16_t *connections; // signal connections of each inlet
 };
 
 struct Registered {
@@ -73,8 +75,10 @@ std::vector<Arg> args_of(int argc, const t_atom *argv)
 {
     std::vector<Arg> args(static_cast<size_t>(argc < 0 ? 0 : argc), Arg{Arg::other, 0.0, nullptr});
     for (size_t i = 0; i < args.size(); ++i) {
-        if (argv[i].a_type == A_FLOAT) args[i] = {Arg::number, argv[i].a_w.w_float, nullptr};
-        else if (argv[i].a_type == A_SYMBOL) args[i] = {Arg::symbol, 0.0, argv[i].a_w.w_symbol};
+        if (argv[i].a_type == A_FLOAT)
+            args[i] = {Arg::number, argv[i].a_w.w_float, nullptr};
+        else if (argv[i].a_type == A_SYMBOL)
+            args[i] = {Arg::symbol, 0.0, argv[i].a_w.w_symbol};
     }
     return args;
 }
@@ -249,8 +253,8 @@ void error(const void *box, const char *format, ...)
 void *new_class(const char *name, void *host)
 {
     t_symbol *s = api.symbol(name);
-    t_class *c = api.new_class(s, reinterpret_cast<t_newmethod>(reinterpret_cast<void (*)()>(box_new)), reinterpret_cast<t_method>(box_free),
-                               sizeof(Box), CLASS_DEFAULT, A_GIMME, A_NULL);
+    t_class *c = api.new_class(s, reinterpret_cast<t_newmethod>(reinterpret_cast<void (*)()>(box_new)),
+                               reinterpret_cast<t_method>(box_free), sizeof(Box), CLASS_DEFAULT, A_GIMME, A_NULL);
     if (c != nullptr) classes.push_back({s, host});
     return c;
 }

@@ -10,6 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
+bash scripts/format.sh
 cmake --workflow --preset default
 echo "test: native suites passed"
 ctest --test-dir build/default -L pd --no-tests=error --output-on-failure

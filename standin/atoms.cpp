@@ -143,4 +143,4 @@ std::string atoms_text(const std::vector<quor_atom> &atoms)
     return text;
 }
 
-}  // namespace standin
+} // namespace standin

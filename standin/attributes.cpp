@@ -32,7 +32,7 @@ bool is_setting(const quor_atom &a)
 using attribute_setter = quor_error (*)(void *x, void *attribute, quor_int count, quor_atom *atoms);
 using attribute_getter = quor_error (*)(void *x, void *attribute, quor_int *count, quor_atom **atoms);
 
-}  // namespace
+} // namespace
 
 namespace standin {
 
@@ -61,7 +61,10 @@ std::string attribute_value_problem(const quor_class *c, const AttributeObject *
     const std::string type = a->type->name;
     const bool number = type == "float64" || type == "float32";
     const bool whole = type == "long" || type == "char";
-    const std::string wanted = number ? "a number" : whole ? "a whole number" : type == "symbol" ? "a symbol" : "a value";
+    const std::string wanted = number             ? "a number"
+                               : whole            ? "a whole number"
+                               : type == "symbol" ? "a symbol"
+                                                  : "a value";
     if (value.empty()) return where + "missing value (" + wanted + ")";
     if (value.size() > 1) return where + "extra value " + quoted(value[1]) + " after " + quoted(value[0]);
     const quor_atom &v = value[0];
@@ -101,9 +104,11 @@ std::vector<quor_atom> attribute_read(const AttributeObject *a, const void *x)
     if (a->type == gensym("char"))
         return {make_int(std::atomic_ref<int8_t>(*reinterpret_cast<int8_t *>(mut)).load(std::memory_order_relaxed))};
     if (a->type == gensym("long"))
-        return {make_int(std::atomic_ref<quor_int>(*reinterpret_cast<quor_int *>(mut)).load(std::memory_order_relaxed))};
+        return {
+            make_int(std::atomic_ref<quor_int>(*reinterpret_cast<quor_int *>(mut)).load(std::memory_order_relaxed))};
     if (a->type == gensym("symbol")) {
-        quor_symbol *s = std::atomic_ref<quor_symbol *>(*reinterpret_cast<quor_symbol **>(mut)).load(std::memory_order_relaxed);
+        quor_symbol *s =
+            std::atomic_ref<quor_symbol *>(*reinterpret_cast<quor_symbol **>(mut)).load(std::memory_order_relaxed);
         return {make_symbol(s != nullptr ? s : gensym(""))};
     }
     return {};
@@ -120,9 +125,11 @@ void attribute_write(const AttributeObject *a, void *x, const std::vector<quor_a
         std::atomic_ref<int8_t>(*reinterpret_cast<int8_t *>(field))
             .store(static_cast<int8_t>(atom_getlong(&v)), std::memory_order_relaxed);
     } else if (a->type == gensym("long")) {
-        std::atomic_ref<quor_int>(*reinterpret_cast<quor_int *>(field)).store(atom_getlong(&v), std::memory_order_relaxed);
+        std::atomic_ref<quor_int>(*reinterpret_cast<quor_int *>(field))
+            .store(atom_getlong(&v), std::memory_order_relaxed);
     } else if (a->type == gensym("symbol") && v.type == QUOR_ATOM_SYMBOL) {
-        std::atomic_ref<quor_symbol *>(*reinterpret_cast<quor_symbol **>(field)).store(v.w.s, std::memory_order_relaxed);
+        std::atomic_ref<quor_symbol *>(*reinterpret_cast<quor_symbol **>(field))
+            .store(v.w.s, std::memory_order_relaxed);
     }
 }
 
@@ -154,7 +161,7 @@ std::optional<std::vector<quor_atom>> attr_get(void *x, std::string_view name)
     return attribute_read(a, x);
 }
 
-}  // namespace standin
+} // namespace standin
 
 extern "C" void *attr_offset_new(const char *name, quor_symbol *type, quor_int flags, quor_method getter,
                                  quor_method setter, quor_int offset)

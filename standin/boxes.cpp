@@ -25,7 +25,7 @@ bool call_direct(void *box, const char *name, Args... args)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 namespace standin {
 
@@ -36,11 +36,13 @@ void *box_new(std::string_view creation_text)
     quor_symbol *name = words[0].w.s;
     std::string_view text = name->name;
     quor_class *c = find_class("box", text);
-    if (c == nullptr && text.starts_with(multichannel_prefix)) c = find_class("box", text.substr(multichannel_prefix.size()));
+    if (c == nullptr && text.starts_with(multichannel_prefix))
+        c = find_class("box", text.substr(multichannel_prefix.size()));
     if (c == nullptr || c->constructor == nullptr) return nullptr;
     std::vector<quor_atom> args(words.begin() + 1, words.end());
     if (c->constructor_codes != std::vector<int>{QUOR_ARG_LIST}) return nullptr;
-    return reinterpret_cast<quor_list_constructor>(c->constructor)(name, static_cast<quor_int>(args.size()), args.data());
+    return reinterpret_cast<quor_list_constructor>(c->constructor)(name, static_cast<quor_int>(args.size()),
+                                                                   args.data());
 }
 
 void box_free(void *box)
@@ -65,7 +67,8 @@ std::string codes_problem(const std::string &where, const std::vector<int> &code
         const char *wanted = codes[i] == QUOR_ARG_INT ? "an int" : codes[i] == QUOR_ARG_FLOAT ? "a float" : "a value";
         if (i >= args.size()) return where + "missing argument " + std::to_string(i + 1) + " (" + wanted + ")";
         const quor_atom &a = args[i];
-        if ((codes[i] == QUOR_ARG_INT || codes[i] == QUOR_ARG_FLOAT) && a.type != QUOR_ATOM_INT && a.type != QUOR_ATOM_FLOAT)
+        if ((codes[i] == QUOR_ARG_INT || codes[i] == QUOR_ARG_FLOAT) && a.type != QUOR_ATOM_INT &&
+            a.type != QUOR_ATOM_FLOAT)
             return where + "expected " + wanted + " for argument " + std::to_string(i + 1) + ", found " + shown(a);
         if (codes[i] == QUOR_ARG_INT && a.type == QUOR_ATOM_FLOAT &&
             !(a.w.f >= -9223372036854775808.0 && a.w.f < 9223372036854775808.0))
@@ -104,7 +107,8 @@ std::vector<std::string> creation_problems(std::string_view creation_text)
     if (words.empty() || words[0].type != QUOR_ATOM_SYMBOL) return problems;
     std::string_view text = words[0].w.s->name;
     quor_class *c = find_class("box", text);
-    if (c == nullptr && text.starts_with(multichannel_prefix)) c = find_class("box", text.substr(multichannel_prefix.size()));
+    if (c == nullptr && text.starts_with(multichannel_prefix))
+        c = find_class("box", text.substr(multichannel_prefix.size()));
     if (c == nullptr) return problems;
     const auto setting = [](const quor_atom &a) {
         return a.type == QUOR_ATOM_SYMBOL && a.w.s->name[0] == '@' && a.w.s->name[1] != '\0';
@@ -115,9 +119,11 @@ std::vector<std::string> creation_problems(std::string_view creation_text)
         const char *name = words[i].w.s->name + 1;
         size_t end = i + 1;
         while (end < words.size() && !setting(words[end])) ++end;
-        std::vector<quor_atom> value(words.begin() + static_cast<std::ptrdiff_t>(i + 1), words.begin() + static_cast<std::ptrdiff_t>(end));
+        std::vector<quor_atom> value(words.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                                     words.begin() + static_cast<std::ptrdiff_t>(end));
         AttributeObject *a = find_attribute(c, gensym(name));
-        std::string problem = a == nullptr ? c->name + ": no attribute \"" + name + "\"" : attribute_value_problem(c, a, value);
+        std::string problem =
+            a == nullptr ? c->name + ": no attribute \"" + name + "\"" : attribute_value_problem(c, a, value);
         if (!problem.empty()) problems.push_back(problem);
         i = end;
     }
@@ -141,9 +147,9 @@ bool box_send(void *box, std::string_view message, const std::vector<quor_atom> 
             reinterpret_cast<quor_float_method>(m->function)(box, atom_getfloat(first));
         } else if (m->codes == std::vector<int>{QUOR_ARG_LIST}) {
             reinterpret_cast<quor_list_method>(m->function)(box, gensym(std::string(message).c_str()),
-                                                      static_cast<quor_int>(copy.size()), copy.data());
+                                                            static_cast<quor_int>(copy.size()), copy.data());
         } else {
-            return false;  // the host's own messages are not sent from text
+            return false; // the host's own messages are not sent from text
         }
         return true;
     }
@@ -206,4 +212,4 @@ std::vector<std::string> outlets(void *box)
     return s == nullptr ? std::vector<std::string>{} : s->outlets;
 }
 
-}  // namespace standin
+} // namespace standin

@@ -7,9 +7,9 @@
 namespace {
 
 std::mutex registry_lock;
-std::map<std::pair<quor_symbol *, quor_symbol *>, quor_class *> registry;  // (name space, name)
+std::map<std::pair<quor_symbol *, quor_symbol *>, quor_class *> registry; // (name space, name)
 
-}  // namespace
+} // namespace
 
 namespace standin {
 
@@ -38,24 +38,25 @@ std::vector<MetaAttribute> meta_attributes(const void *x)
     return meta;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<ClassDescription> describe_class(std::string_view name_space, std::string_view name)
 {
     const quor_class *c = find_class(name_space, name);
     if (c == nullptr) return std::nullopt;
     ClassDescription d{c->name, c->size, c->constructor_codes, c->dsp, {}, {}};
-    for (const MethodObject *m : c->methods) d.methods.push_back({m->name->name, m->codes, m->function, meta_attributes(m)});
+    for (const MethodObject *m : c->methods)
+        d.methods.push_back({m->name->name, m->codes, m->function, meta_attributes(m)});
     for (const AttributeObject *a : c->attributes)
         d.attributes.push_back({a->name->name, a->type->name, a->flags, a->offset, a->getter != nullptr,
                                 a->setter != nullptr, meta_attributes(a)});
     return d;
 }
 
-}  // namespace standin
+} // namespace standin
 
-extern "C" quor_class *class_new(const char *name, quor_method constructor, quor_method destructor,
-                                 quor_int size, quor_method reserved, int first_code, ...)
+extern "C" quor_class *class_new(const char *name, quor_method constructor, quor_method destructor, quor_int size,
+                                 quor_method reserved, int first_code, ...)
 {
     (void)reserved;
     auto *c = new quor_class;

@@ -30,7 +30,7 @@ quor_error append(quor_dictionary *d, quor_symbol *key, std::vector<quor_atom> a
     return QUOR_ERR_NONE;
 }
 
-}  // namespace
+} // namespace
 
 namespace standin {
 
@@ -53,7 +53,7 @@ std::optional<std::vector<DictionaryItem>> dictionary_items(const void *d)
     return items;
 }
 
-}  // namespace standin
+} // namespace standin
 
 extern "C" quor_dictionary *dictionary_new(void)
 {

@@ -48,11 +48,11 @@ int delivered(const Entry &e, int inlet)
     return channels;
 }
 
-}  // namespace
+} // namespace
 
 struct standin::DspChain::Impl {
     ChainObject *object = nullptr;
-    mutable std::mutex lock;  // the stand-in's audio thread and z_dsp_free keep apart by it
+    mutable std::mutex lock; // the stand-in's audio thread and z_dsp_free keep apart by it
     std::vector<Entry> entries;
     Entry *building = nullptr;
     double sample_rate = 0.0;
@@ -99,7 +99,7 @@ void remove_everywhere(void *box)
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace standin {
 
@@ -198,8 +198,8 @@ void DspChain::build(double sample_rate, int max_frames)
         MethodObject *dsp64 = find_method(header->object.cls, "dsp64");
         if (dsp64 == nullptr || !header->object.cls->dsp) continue;
         impl_->building = &e;
-        reinterpret_cast<quor_dsp64_method>(dsp64->function)(e.box, &impl_->object->header, counts.data(),
-                                                             sample_rate, impl_->max_frames, 0);
+        reinterpret_cast<quor_dsp64_method>(dsp64->function)(e.box, &impl_->object->header, counts.data(), sample_rate,
+                                                             impl_->max_frames, 0);
         impl_->building = nullptr;
     }
 }
@@ -265,7 +265,7 @@ quor_dsp_chain *DspChain::object()
     return &impl_->object->header;
 }
 
-}  // namespace standin
+} // namespace standin
 
 extern "C" void z_dsp_setup(quor_signal_object *x, int32_t signal_inlets)
 {

@@ -23,8 +23,8 @@ struct OwnAttribute {
 };
 
 struct ObjectSide {
-    std::vector<OwnAttribute> attributes;  // attributes of the object itself, in order of addition
-    std::vector<std::string> outlets;      // outlet types, in order of creation
+    std::vector<OwnAttribute> attributes; // attributes of the object itself, in order of addition
+    std::vector<std::string> outlets;     // outlet types, in order of creation
 };
 
 // Base of the host's own objects (methods, attributes, dictionaries, ...).
@@ -35,16 +35,16 @@ struct HostObject {
 struct MethodObject : HostObject {
     quor_symbol *name;
     quor_method function;
-    std::vector<int> codes;  // without the closing QUOR_ARG_END
+    std::vector<int> codes; // without the closing QUOR_ARG_END
 };
 
 struct AttributeObject : HostObject {
     quor_symbol *name;
-    quor_symbol *type;  // "float64", "char", "long" or "symbol"
+    quor_symbol *type; // "float64", "char", "long" or "symbol"
     quor_int flags;
     quor_method getter;
     quor_method setter;
-    quor_int offset;  // bytes from the start of the instance record
+    quor_int offset; // bytes from the start of the instance record
 };
 
 struct DictionaryEntry {
@@ -53,7 +53,7 @@ struct DictionaryEntry {
 };
 
 struct Dictionary : HostObject {
-    std::vector<DictionaryEntry> entries;  // insertion order
+    std::vector<DictionaryEntry> entries; // insertion order
 };
 
 struct Hashtab : HostObject {
@@ -63,7 +63,7 @@ struct Hashtab : HostObject {
 // Internal kinds of host object; their classes are not registered anywhere.
 enum class Kind { instance, method, attribute, dictionary, hashtab, dsp_chain };
 
-}  // namespace standin
+} // namespace standin
 
 struct quor_class {
     std::string name;
@@ -72,7 +72,7 @@ struct quor_class {
     quor_method destructor = nullptr;
     quor_int size = 0;
     std::vector<int> constructor_codes;
-    std::vector<standin::MethodObject *> methods;  // in order of addition
+    std::vector<standin::MethodObject *> methods; // in order of addition
     standin::Hashtab *method_table = nullptr;     // the same, by name
     std::vector<standin::AttributeObject *> attributes;
     bool dsp = false;
@@ -138,4 +138,4 @@ void attribute_set_checked(void *x, AttributeObject *a, const std::vector<quor_a
 std::vector<quor_atom> attribute_read(const AttributeObject *a, const void *x);
 void attribute_write(const AttributeObject *a, void *x, const std::vector<quor_atom> &value);
 
-}  // namespace standin
+} // namespace standin

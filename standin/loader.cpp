@@ -35,4 +35,4 @@ bool load_module(const std::string &path, std::string *error)
     return true;
 }
 
-}  // namespace standin
+} // namespace standin

@@ -17,7 +17,7 @@ std::atomic<int64_t> failures_left{0};
 std::atomic<int64_t> refused{0};
 std::atomic<int64_t> live_blocks{0};
 
-}  // namespace
+} // namespace
 
 namespace standin {
 
@@ -55,7 +55,7 @@ void count_allocation(int delta)
     live_blocks.fetch_add(delta);
 }
 
-}  // namespace standin
+} // namespace standin
 
 extern "C" void *sysmem_newptrclear(quor_int size)
 {

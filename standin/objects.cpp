@@ -40,7 +40,7 @@ quor_class *new_internal_class(const char *name, standin::Kind kind)
     return c;
 }
 
-}  // namespace
+} // namespace
 
 namespace standin {
 
@@ -135,7 +135,7 @@ void clear_console()
     console_log.clear();
 }
 
-}  // namespace standin
+} // namespace standin
 
 using standin::Kind;
 
@@ -164,9 +164,7 @@ extern "C" void object_free(void *x)
         std::free(x);
         standin::count_allocation(-1);
         return;
-    case Kind::dictionary:
-        standin::free_dictionary(standin::as<standin::Dictionary>(x, Kind::dictionary));
-        return;
+    case Kind::dictionary: standin::free_dictionary(standin::as<standin::Dictionary>(x, Kind::dictionary)); return;
     case Kind::method:
         delete standin::side(x);
         delete standin::as<standin::MethodObject>(x, Kind::method);
@@ -179,8 +177,7 @@ extern "C" void object_free(void *x)
         delete standin::side(x);
         delete standin::as<standin::Hashtab>(x, Kind::hashtab);
         return;
-    case Kind::dsp_chain:
-        return;  // owned by its DspChain
+    case Kind::dsp_chain: return; // owned by its DspChain
     }
 }
 
@@ -201,8 +198,8 @@ extern "C" quor_error object_notify(void *x, quor_symbol *message, void *data)
     return QUOR_ERR_NONE;
 }
 
-extern "C" void *object_method_imp(void *x, quor_symbol *message, void *a1, void *a2, void *a3, void *a4,
-                                   void *a5, void *a6, void *a7, void *a8)
+extern "C" void *object_method_imp(void *x, quor_symbol *message, void *a1, void *a2, void *a3, void *a4, void *a5,
+                                   void *a6, void *a7, void *a8)
 {
     if (x == nullptr || message == nullptr) return nullptr;
     quor_class *c = static_cast<quor_object *>(x)->cls;
@@ -222,11 +219,8 @@ extern "C" void *object_clone(void *x)
     case Kind::attribute:
         copy = new standin::AttributeObject(*standin::as<standin::AttributeObject>(x, Kind::attribute));
         break;
-    case Kind::method:
-        copy = new standin::MethodObject(*standin::as<standin::MethodObject>(x, Kind::method));
-        break;
-    default:
-        return nullptr;  // instances, dictionaries and chains are not cloned
+    case Kind::method: copy = new standin::MethodObject(*standin::as<standin::MethodObject>(x, Kind::method)); break;
+    default: return nullptr; // instances, dictionaries and chains are not cloned
     }
     copy->header.host = new standin::ObjectSide(*standin::side(x));
     return copy;

@@ -115,7 +115,7 @@ std::vector<quor_atom> parse_atoms(std::string_view text);
 // One key of a dictionary and the atoms stored under it.
 struct DictionaryItem {
     std::string key;
-    std::vector<quor_atom> atoms;  // objects among them still belong to the dictionary
+    std::vector<quor_atom> atoms; // objects among them still belong to the dictionary
 };
 // The entries of a dictionary in insertion order; nothing when d is not a
 // dictionary. Lets a tool show what a module wrote, nested entries included.
@@ -219,4 +219,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace standin
+} // namespace standin

@@ -13,7 +13,7 @@ struct SymbolTable {
 
 SymbolTable &table()
 {
-    static SymbolTable *t = new SymbolTable;  // symbols live as long as the process
+    static SymbolTable *t = new SymbolTable; // symbols live as long as the process
     return *t;
 }
 
@@ -22,11 +22,11 @@ constexpr struct {
     int index;
     const char *text;
 } common_entries[] = {
-    {797, "long"},     // the type under which method flags such as "undocumented" are parsed
-    {955, "version"},  // the connection dictionary's format version key
+    {797, "long"},    // the type under which method flags such as "undocumented" are parsed
+    {955, "version"}, // the connection dictionary's format version key
 };
 
-}  // namespace
+} // namespace
 
 extern "C" quor_symbol *gensym(const char *text)
 {

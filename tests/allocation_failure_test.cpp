@@ -148,7 +148,8 @@ TEST_F(AllocationFailure, AChannelChangeTakesEffectWholeOrNotAtAll)
                         EXPECT_EQ(box->selected, row.selected_after) << row.name << ", " << mode.name;
                         rig.inputs = row.to;
                     } else {
-                        EXPECT_EQ(seen(box.get(), nullptr), before) << row.name << ", " << mode.name << ", skip " << skip;
+                        EXPECT_EQ(seen(box.get(), nullptr), before)
+                            << row.name << ", " << mode.name << ", skip " << skip;
                         rig.inputs = row.from;
                         rig.chain.set_inlet_channels(box.get(), 1, row.from);
                     }

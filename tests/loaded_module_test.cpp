@@ -64,11 +64,16 @@ TEST_F(LoadedModule, MethodsInTheirOrderWithTheirCodes)
         std::vector<int> codes;
     };
     const Row rows[] = {
-        {"dsp64", {QUOR_ARG_DIRECT}},         {"assist", {QUOR_ARG_DIRECT}},
-        {"int", {QUOR_ARG_INT}},              {"float", {QUOR_ARG_FLOAT}},
-        {"bang", {}},                         {"next", {}},
-        {"set", {QUOR_ARG_LIST}},             {"getconnections", {QUOR_ARG_DIRECT}},
-        {"setdictionary", {QUOR_ARG_DIRECT}}, {"refpagename", {QUOR_ARG_DIRECT}},
+        {"dsp64", {QUOR_ARG_DIRECT}},
+        {"assist", {QUOR_ARG_DIRECT}},
+        {"int", {QUOR_ARG_INT}},
+        {"float", {QUOR_ARG_FLOAT}},
+        {"bang", {}},
+        {"next", {}},
+        {"set", {QUOR_ARG_LIST}},
+        {"getconnections", {QUOR_ARG_DIRECT}},
+        {"setdictionary", {QUOR_ARG_DIRECT}},
+        {"refpagename", {QUOR_ARG_DIRECT}},
         {"inputchanged", {QUOR_ARG_DIRECT}},
     };
     const standin::ClassDescription d = described();

@@ -13,8 +13,8 @@
 // Only the listed ramping slots are mixed, in chunks in which no ramp ends,
 // which gives every sample exactly the additions of the per-sample rule; once
 // none ramps, the rest of the vector is one copy.
-void lanepick_perform_control(lanepick_object *x, quor_dsp_chain *, double **ins, int32_t input_count,
-                              double **outs, int32_t, int32_t frames, int32_t, void *)
+void lanepick_perform_control(lanepick_object *x, quor_dsp_chain *, double **ins, int32_t input_count, double **outs,
+                              int32_t, int32_t frames, int32_t, void *)
 {
     if (frames <= 0) return;
     if (!lanepick_handover_empty(&x->handover)) lanepick_apply_pending(x);
@@ -26,8 +26,9 @@ void lanepick_perform_control(lanepick_object *x, quor_dsp_chain *, double **ins
     const double *lane = selected >= 1 && selected <= delivered ? ins[offset + selected - 1] : nullptr;
     double *const out = outs[0];
 
-    const int32_t done =
-        x->ramping_count == 0 ? 0 : lanepick_mix_run(x, ins + offset, walk, 0, frames, lanepick_equal_power_curve(x), out);
+    const int32_t done = x->ramping_count == 0
+                             ? 0
+                             : lanepick_mix_run(x, ins + offset, walk, 0, frames, lanepick_equal_power_curve(x), out);
     if (lane == nullptr)
         std::fill(out + done, out + frames, 0.0);
     else if (lane != out) // distinct vectors never overlap

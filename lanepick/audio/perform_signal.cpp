@@ -125,8 +125,8 @@ int32_t run_end(const double *signal, int32_t from, int32_t frames, const Run &r
 // After the sample that starts a run of control samples that select the same
 // again, the rest of the run changes nothing, so it is mixed in chunks, or
 // copied once no slot ramps.
-void lanepick_perform_signal(lanepick_object *x, quor_dsp_chain *, double **ins, int32_t input_count,
-                             double **outs, int32_t, int32_t frames, int32_t, void *)
+void lanepick_perform_signal(lanepick_object *x, quor_dsp_chain *, double **ins, int32_t input_count, double **outs,
+                             int32_t, int32_t frames, int32_t, void *)
 {
     if (!lanepick_handover_empty(&x->handover)) lanepick_drain_pending(x);
 

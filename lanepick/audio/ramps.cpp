@@ -104,11 +104,11 @@ void mix_chunk(double *sum, const double *const *inputs, lanepick_ramp *ramps, c
     for (; j + 4 <= listed; j += 4) {
         const int32_t a = list[j], b = list[j + 1], c = list[j + 2], d = list[j + 3];
         if (j == 0)
-            mix4<true, shaped>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b], &ramps[c], &ramps[d],
-                       from, n);
+            mix4<true, shaped>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b], &ramps[c],
+                               &ramps[d], from, n);
         else
-            mix4<false, shaped>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b], &ramps[c], &ramps[d],
-                        from, n);
+            mix4<false, shaped>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b], &ramps[c],
+                                &ramps[d], from, n);
     }
     if (j + 2 <= listed) {
         const int32_t a = list[j], b = list[j + 1];
@@ -236,7 +236,8 @@ int32_t lanepick_mix_run(lanepick_object *x, const double *const *inputs, int32_
     if (equal_power)
         return frames == 1 ? mix_one<true>(x, inputs, walk, from, out)
                            : mix_chunks<true>(x, inputs, walk, from, frames, out);
-    return frames == 1 ? mix_one<false>(x, inputs, walk, from, out) : mix_chunks<false>(x, inputs, walk, from, frames, out);
+    return frames == 1 ? mix_one<false>(x, inputs, walk, from, out)
+                       : mix_chunks<false>(x, inputs, walk, from, frames, out);
 }
 
 bool lanepick_mix_ramps(lanepick_object *x, double **ins, int32_t count, int32_t i, double *out)

@@ -4,8 +4,8 @@
 #include "lanepick/audio/audio.h"
 #include "lanepick/message/message.h"
 
-void lanepick_dsp64(lanepick_object *x, quor_dsp_chain *chain, int16_t *connections, double sample_rate,
-                    int32_t, int32_t)
+void lanepick_dsp64(lanepick_object *x, quor_dsp_chain *chain, int16_t *connections, double sample_rate, int32_t,
+                    int32_t)
 {
     const bool signal = connections[0] != 0;
     int32_t offset = 1;

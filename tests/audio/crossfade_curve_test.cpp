@@ -40,8 +40,7 @@ TEST_F(CrossfadeCurve, EqualPowerKeepsTheLevelOfUnrelatedSoundsThroughTheFade)
         double lowest_db, highest_db;
     };
     const Row rows[] = {
-        {"@curve 1", -0.2, 0.2},
-        {"@curve 0", -3.3, -2.7}, // linear: the 3 dB dip in power at half gain
+        {"@curve 1", -0.2, 0.2}, {"@curve 0", -3.3, -2.7}, // linear: the 3 dB dip in power at half gain
     };
     constexpr double rate = 48000.0;
     constexpr long fade = 192000, window = 4800, before = 48000;
@@ -132,11 +131,8 @@ TEST_F(CrossfadeCurve, CurvesOutOfRangeCountAsTheNearestAndLinearIsTheDefault)
         const std::vector<double> *expected;
     };
     const Row rows[] = {
-        {"@curve 0", &plain},
-        {"@curve -3", &plain},
-        {"@curve 0.9", &plain},
-        {"@curve 2", &equal_power},
-        {"@curve 1000", &equal_power},
+        {"@curve 0", &plain},       {"@curve -3", &plain},         {"@curve 0.9", &plain},
+        {"@curve 2", &equal_power}, {"@curve 1000", &equal_power},
     };
     for (const Row &row : rows) {
         const std::vector<double> out = render(row.attributes);

@@ -73,9 +73,9 @@ TEST_F(PerformControl, AnotherInputsFadeIsHeardAloneUntilItEnds)
     Box box = make_box("lanepick~ 3 1");
     Rig rig(box.get(), 3, rate_4_per_tenth_ms, 64, levels);
     standin::box_send(box.get(), "ramp 0.1");
-    standin::box_send(box.get(), "int 0");   // input 1 fades out
+    standin::box_send(box.get(), "int 0"); // input 1 fades out
     standin::box_send(box.get(), "ramp 0");
-    standin::box_send(box.get(), "int 3");   // no crossfade: input 3's slot stays idle
+    standin::box_send(box.get(), "int 3"); // no crossfade: input 3's slot stays idle
     const std::vector<double> out = rig.tick(6);
     const double expected[] = {1.0, 0.75, 0.5, 0.25, 0.25, 0.25};
     for (int i = 0; i < 6; ++i) EXPECT_TRUE(same_bits(out[i], expected[i])) << "sample " << i << ": " << out[i];
@@ -153,7 +153,8 @@ TEST_F(PerformControl, ChunkedMixMatchesThePerSampleRule)
         lanepick_perform_control(fast.get(), nullptr, ins.data(), row.inputs + 1, outs, 1, row.frames, 0, nullptr);
         reference_perform(slow.get(), ins.data(), row.inputs + 1, slow_out.data(), row.frames);
         for (int i = 0; i < row.frames; ++i)
-            ASSERT_TRUE(same_bits(fast_out[i], slow_out[i])) << "sample " << i << ": " << fast_out[i] << " vs " << slow_out[i];
+            ASSERT_TRUE(same_bits(fast_out[i], slow_out[i]))
+                << "sample " << i << ": " << fast_out[i] << " vs " << slow_out[i];
         for (int k = 0; k < row.inputs; ++k) {
             ASSERT_EQ(fast->ramps[k].steps_left, slow->ramps[k].steps_left) << "slot " << k;
             ASSERT_TRUE(same_bits(fast->ramps[k].gain, slow->ramps[k].gain)) << "slot " << k;
@@ -162,8 +163,7 @@ TEST_F(PerformControl, ChunkedMixMatchesThePerSampleRule)
 }
 
 // Renders with changes at fixed frames, in vectors whose sizes come from split.
-std::vector<double> render(int total, const std::function<int(std::mt19937 &)> &split, unsigned seed,
-                           int inplace = -1)
+std::vector<double> render(int total, const std::function<int(std::mt19937 &)> &split, unsigned seed, int inplace = -1)
 {
     Box box = make_box("lanepick~ 4 1 @ramptime 7");
     lanepick_test::Rig rig(box.get(), 4, 44100.0, 256, wandering);
@@ -174,13 +174,14 @@ std::vector<double> render(int total, const std::function<int(std::mt19937 &)> &
     const struct {
         long frame;
         const char *message;
-    } score[] = {{0, "int 3"}, {100, "int 2"}, {250, "int 4"}, {251, "int 1"}, {700, "ramp 2"}, {700, "next"},
-                 {900, "int 0"}, {1300, "ramp 0"}, {1300, "int 2"}};
+    } score[] = {{0, "int 3"},  {100, "int 2"}, {250, "int 4"},   {251, "int 1"}, {700, "ramp 2"},
+                 {700, "next"}, {900, "int 0"}, {1300, "ramp 0"}, {1300, "int 2"}};
     std::mt19937 random(seed);
     std::vector<double> out;
     size_t next = 0;
     while (rig.t < total) {
-        while (next < std::size(score) && score[next].frame == rig.t) standin::box_send(box.get(), score[next++].message);
+        while (next < std::size(score) && score[next].frame == rig.t)
+            standin::box_send(box.get(), score[next++].message);
         long until = next < std::size(score) ? score[next].frame : total;
         int frames = static_cast<int>(std::min<long>(split(random), until - rig.t));
         for (double v : rig.tick(frames)) out.push_back(v);
@@ -190,7 +191,8 @@ std::vector<double> render(int total, const std::function<int(std::mt19937 &)> &
 
 TEST_F(PerformControl, OutputDoesNotDependOnHowTheHostSplitsVectors)
 {
-    const std::vector<double> whole = render(1600, [](std::mt19937 &) { return 256; }, 0);
+    const std::vector<double> whole = render(
+        1600, [](std::mt19937 &) { return 256; }, 0);
     struct Row {
         const char *name;
         std::function<int(std::mt19937 &)> split;

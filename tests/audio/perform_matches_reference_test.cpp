@@ -114,8 +114,8 @@ struct Pair {
     lanepick_test::Instance fast, slow;
     int32_t inputs;
 
-    Pair(Random &r, const Scenario &s, int32_t inputs) : fast(lanepick_test::make_instance(inputs)),
-                                                         slow(lanepick_test::make_instance(inputs)), inputs(inputs)
+    Pair(Random &r, const Scenario &s, int32_t inputs)
+        : fast(lanepick_test::make_instance(inputs)), slow(lanepick_test::make_instance(inputs)), inputs(inputs)
     {
         const double samples_per_ms = std::uniform_real_distribution<double>(1.0, 96.0)(r);
         const int32_t selected = between(r, 0, inputs);
@@ -232,8 +232,10 @@ int run_trial(Random &r, const Scenario &s, Routine routine)
             target_slow = ins_slow[vector];
         }
 
-        if (routine == Routine::control) pair.hand_over(r, s);
-        else if (chance(r, 0.2)) pair.hand_over(r, s);
+        if (routine == Routine::control)
+            pair.hand_over(r, s);
+        else if (chance(r, 0.2))
+            pair.hand_over(r, s);
 
         // A host vector split in two calls, with a new ramptime or curve between them.
         if (s.curves) pair.set_curve(r);
@@ -280,10 +282,20 @@ const Scenario scenarios[] = {
     {.name = "fewer or more vectors delivered than inputs", .many_changes = true, .other_delivered = true},
     {.name = "step mode", .short_ramps = true, .many_changes = true, .stepmode = true},
     {.name = "a ramptime change inside a host vector", .many_changes = true, .ramptime_changes = true},
-    {.name = "the equal-power curve, switched inside host vectors", .short_ramps = true, .many_changes = true,
+    {.name = "the equal-power curve, switched inside host vectors",
+     .short_ramps = true,
+     .many_changes = true,
      .curves = true},
-    {.name = "all at once", .most_frames = 4096, .specials = true, .aliased = true, .short_ramps = true,
-     .many_changes = true, .other_delivered = true, .stepmode = true, .ramptime_changes = true, .curves = true},
+    {.name = "all at once",
+     .most_frames = 4096,
+     .specials = true,
+     .aliased = true,
+     .short_ramps = true,
+     .many_changes = true,
+     .other_delivered = true,
+     .stepmode = true,
+     .ramptime_changes = true,
+     .curves = true},
 };
 
 constexpr int vectors_per_scenario = 1500;

@@ -81,8 +81,8 @@ TEST_F(PerformSignal, DirectSelectionByTheIntegerPart)
         double expected; // with inputs 10, 20, 30
     };
     const Row rows[] = {
-        {2.9, 20},  {-0.5, 0.0}, {0.999, 0.0}, {5.0, 30},        {2147483647.0, 30}, {1e10, 0.0},
-        {inf, 0.0}, {nan, 0.0},  {-inf, 0.0},  {-2147483648.0, 0.0}, {1.0, 10},      {3.0, 30},
+        {2.9, 20},  {-0.5, 0.0}, {0.999, 0.0},         {5.0, 30}, {2147483647.0, 30}, {1e10, 0.0}, {inf, 0.0},
+        {nan, 0.0}, {-inf, 0.0}, {-2147483648.0, 0.0}, {1.0, 10}, {3.0, 30},
     };
     Box box = make_box("lanepick~ 3");
     SignalRig rig(box.get(), 3);
@@ -99,9 +99,13 @@ TEST_F(PerformSignal, ChangesSwitchAtTheirSampleOrFadeFromIt)
     };
     const Row rows[] = {
         {"ramptime 0 switches at the sample", "lanepick~ 3", {1, 1, 2, 2, 3}, {10, 10, 20, 20, 30}},
-        {"a steady control lets the last fade end", "lanepick~ 3 @ramptime 0.1", {2, 2, 2, 2, 2, 2},
+        {"a steady control lets the last fade end",
+         "lanepick~ 3 @ramptime 0.1",
+         {2, 2, 2, 2, 2, 2},
          {10, 12.5, 15, 17.5, 20, 20}},
-        {"a change mid-fade goes on from the gains reached", "lanepick~ 3 @ramptime 0.1", {1, 1, 2, 2, 1, 1, 1, 1, 1},
+        {"a change mid-fade goes on from the gains reached",
+         "lanepick~ 3 @ramptime 0.1",
+         {1, 1, 2, 2, 1, 1, 1, 1, 1},
          {10, 10, 10, 12.5, 15, 13.75, 12.5, 11.25, 10}},
         {"step mode counts a run of NaN once", "lanepick~ 3 @stepmode 1", {1, nan, nan, nan}, {10, 20, 20, 20}},
     };
@@ -225,8 +229,11 @@ TEST_F(PerformSignal, OutputDoesNotDependOnVectorsOrInPlaceProcessing)
             int inplace;
         };
         const Row rows[] = {
-            {"1 frame", 1, -1},      {"odd vectors", 37, -1},          {"64 frames", 64, -1},
-            {"on the control", 64, 0}, {"on input 2, odd vectors", 29, 2},
+            {"1 frame", 1, -1},
+            {"odd vectors", 37, -1},
+            {"64 frames", 64, -1},
+            {"on the control", 64, 0},
+            {"on input 2, odd vectors", 29, 2},
         };
         for (const Row &row : rows) {
             const std::vector<double> split = render(text, 1500, row.vector, row.inplace);

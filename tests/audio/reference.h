@@ -63,8 +63,7 @@ inline bool mix(lanepick_object *x, double **ins, int32_t count, int32_t i, doub
 inline void take_pending(lanepick_object *x, bool crossfades)
 {
     lanepick_command command;
-    for (uint32_t taken = 0; taken < LANEPICK_RING_SIZE + 1 && lanepick_handover_pop(&x->handover, &command);
-         ++taken) {
+    for (uint32_t taken = 0; taken < LANEPICK_RING_SIZE + 1 && lanepick_handover_pop(&x->handover, &command); ++taken) {
         if (crossfades && command.length != LANEPICK_NO_CROSSFADE)
             start(x, x->audio_selected, command.selection, command.length);
         x->audio_selected = command.selection;

@@ -58,10 +58,11 @@ bool is_unwritten(double v)
     return bits == unwritten_bits;
 }
 
-const char *const symbols[] = {"lanepick~", "mcs.lanepick~", "@ramptime", "@ramp", "@stepmode", "@", "ramptime",
-                               "connections", "in", "out", "gain", "numins", "", "nan", "-", "1"};
-const char *const messages[] = {"int", "float", "bang", "next", "set", "ramptime", "ramp", "stepmode", "list",
-                                "dsp64", "assist", "nosuchmessage"};
+const char *const symbols[] = {"lanepick~", "mcs.lanepick~", "@ramptime", "@ramp", "@stepmode", "@",
+                               "ramptime",  "connections",   "in",        "out",   "gain",      "numins",
+                               "",          "nan",           "-",         "1"};
+const char *const messages[] = {"int",  "float",    "bang", "next",  "set",    "ramptime",
+                                "ramp", "stepmode", "list", "dsp64", "assist", "nosuchmessage"};
 const char *const keys[] = {"connections", "in", "out", "gain", "numins", "ramptime", "x"};
 
 double odd_double(FuzzedDataProvider &in)
@@ -242,11 +243,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         quor_symbol *name = gensym(variant ? "mcs.lanepick~" : "lanepick~");
         alike([&](bool apart) {
             std::vector<quor_atom> copy = args;
-            (apart ? p.apart : p.inplace) = static_cast<lanepick_object *>(
-                lanepick_new(name, static_cast<quor_int>(copy.size()), copy.data()));
+            (apart ? p.apart : p.inplace) =
+                static_cast<lanepick_object *>(lanepick_new(name, static_cast<quor_int>(copy.size()), copy.data()));
         });
     } else {
-        const std::string text = std::string(variant ? "mcs.lanepick~ " : "lanepick~ ") + in.ConsumeRandomLengthString(40);
+        const std::string text =
+            std::string(variant ? "mcs.lanepick~ " : "lanepick~ ") + in.ConsumeRandomLengthString(40);
         alike([&](bool apart) {
             (apart ? p.apart : p.inplace) = static_cast<lanepick_object *>(standin::box_new(text));
         });
@@ -304,24 +306,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 const int inlet = in.ConsumeIntegralInRange(-1, 6);
                 const int channels = in.ConsumeIntegralInRange(-2, most_channels);
                 alike([&](bool apart) {
-                    (apart ? apart_chain : inplace_chain).set_inlet_channels(apart ? p.apart : p.inplace, inlet,
-                                                                             channels);
+                    (apart ? apart_chain : inplace_chain)
+                        .set_inlet_channels(apart ? p.apart : p.inplace, inlet, channels);
                 });
                 break;
             }
             case 6: {
-                const int answer = in.ConsumeBool() ? in.ConsumeIntegralInRange(-3, most_channels + 3)
-                                                    : in.ConsumeIntegral<int>();
+                const int answer =
+                    in.ConsumeBool() ? in.ConsumeIntegralInRange(-3, most_channels + 3) : in.ConsumeIntegral<int>();
                 apart_chain.set_channel_answer(p.apart, 0, answer);
                 inplace_chain.set_channel_answer(p.inplace, 0, answer);
                 break;
             }
-            case 7:
-                inplace_chain.set_output_inplace(p.inplace, aliased_input(in));
-                break;
-            case 8:
-                standin::set_dsp_state(in.ConsumeBool());
-                break;
+            case 7: inplace_chain.set_output_inplace(p.inplace, aliased_input(in)); break;
+            case 8: standin::set_dsp_state(in.ConsumeBool()); break;
             case 9:
                 fail_skip = in.ConsumeIntegralInRange(0, 3);
                 fail_count = in.ConsumeBool() ? 1 : 1000;
@@ -353,9 +351,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 });
                 break;
             }
-            default:
-                tick(in, apart_chain, inplace_chain, p, max_frames);
-                break;
+            default: tick(in, apart_chain, inplace_chain, p, max_frames); break;
             }
             check_ranges(p.apart);
             check_ranges(p.inplace);

@@ -46,8 +46,8 @@ TEST_F(AssistTexts, EveryInletAndTheOutletDescribeThemselves)
     };
     for (const Row &row : rows) {
         Box box = make_box(row.box);
-        EXPECT_EQ(assist(box.get(), row.kind, row.index), row.text) << row.box << ", kind " << row.kind << ", index "
-                                                                     << row.index;
+        EXPECT_EQ(assist(box.get(), row.kind, row.index), row.text)
+            << row.box << ", kind " << row.kind << ", index " << row.index;
     }
 }
 

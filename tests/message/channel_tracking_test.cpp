@@ -59,7 +59,7 @@ TEST_F(ChannelTracking, SlotsThatRemainKeepTheirFadesAndNewOnesStartIdle)
     Box box = make_box("mcs.lanepick~ 3 1 @ramptime 0.1");
     lanepick_test::Rig rig(box.get(), 3, 40000.0, 64);
     standin::box_send(box.get(), "int 2");
-    rig.tick(2); // both slots two samples into a four-sample fade
+    rig.tick(2);                    // both slots two samples into a four-sample fade
     box->ramps[2] = {3, 0.5, 0.25}; // a slot that is dropped with its fade
 
     standin::box_inputchanged(box.get(), 1, 6);

@@ -58,8 +58,7 @@ std::vector<std::string> lines_of(quor_dictionary *d)
     std::vector<std::string> lines;
     const auto items = standin::dictionary_items(d);
     if (!items) return {"<not a dictionary>"};
-    for (const standin::DictionaryItem &item : *items)
-        lines.push_back(item.key + "=" + text_of(item.atoms));
+    for (const standin::DictionaryItem &item : *items) lines.push_back(item.key + "=" + text_of(item.atoms));
     return lines;
 }
 
@@ -87,8 +86,9 @@ TEST_F(ConnectionDictionary, WriterGivesTheKeysInOrder)
           "connections={in=2 out=0 gain=1}"}},
         {"lanepick~ 4 0 @ramptime 2.5",
          {"numins=4", "numouts=1", "exclusive=3", "version=1", "ramptime=2.5", "enablegain=0"}},
-        {"mcs.lanepick~ 8 1", {"numins=8", "numouts=1", "exclusive=3", "version=1", "ramptime=0", "enablegain=0",
-                               "connections={in=0 out=0 gain=1}"}},
+        {"mcs.lanepick~ 8 1",
+         {"numins=8", "numouts=1", "exclusive=3", "version=1", "ramptime=0", "enablegain=0",
+          "connections={in=0 out=0 gain=1}"}},
     };
     for (const Row &row : rows) {
         Box box = make_box(row.box);

@@ -51,9 +51,8 @@ TEST_F(Selection, FloatTruncatesTowardZeroAndMapsTheUnrepresentableToOff)
         int32_t selected;
     };
     const Row rows[] = {
-        {"float 2.9", 2},  {"float 0.99", 0}, {"float -0.5", 0},         {"float 3.0", 3},
-        {"float 1e10", 0}, {"float 2147483648.0", 0}, {"float nan", 0}, {"float inf", 0},
-        {"float -inf", 0}, {"float 9.5", 4},
+        {"float 2.9", 2},          {"float 0.99", 0}, {"float -0.5", 0}, {"float 3.0", 3},  {"float 1e10", 0},
+        {"float 2147483648.0", 0}, {"float nan", 0},  {"float inf", 0},  {"float -inf", 0}, {"float 9.5", 4},
     };
     Box box = make_box("lanepick~ 4");
     for (const Row &row : rows) {
@@ -93,7 +92,7 @@ TEST_F(Selection, SetReadsOneConnectionEntryWithoutNotifying)
         {"set", 3},
         {"set 1 0 -2.0", 2}, // a negative gain still routes
         {"set 1 0 nan", 0},
-        {"set 0 0 1 5 6", 1}, // atoms past the third are ignored
+        {"set 0 0 1 5 6", 1},      // atoms past the third are ignored
         {"set 4294967297 0 1", 2}, // in by its low 32 bits
         {"set 0 4294967296 1", 1}, // out by its low 32 bits
         {"set 2 0 1", 3},
@@ -187,7 +186,10 @@ TEST_F(Selection, CreationSelectsClampedAndNotifiesOnce)
         int32_t selected;
     };
     const Row rows[] = {
-        {"lanepick~ 4 9", 4}, {"lanepick~ 4 -1", 0}, {"lanepick~ 3 2", 2}, {"lanepick~", 0},
+        {"lanepick~ 4 9", 4},
+        {"lanepick~ 4 -1", 0},
+        {"lanepick~ 3 2", 2},
+        {"lanepick~", 0},
         {"lanepick~ 4 2 @ramptime 50", 2},
     };
     for (const Row &row : rows) {

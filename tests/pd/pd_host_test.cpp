@@ -197,7 +197,10 @@ std::string case_name(const ::testing::TestParamInfo<Case> &info)
 }
 
 template <class Case>
-    requires requires(const Case &c) { c.name; }
+    requires requires(const Case &c)
+    {
+        c.name;
+    }
 void PrintTo(const Case &c, std::ostream *os)
 {
     *os << c.name;
@@ -384,14 +387,13 @@ fs::path case_dir(const std::string &name)
 // With a failing size, Pd's allocator fails for blocks of that size.
 int run_pd(const fs::path &dir, const std::string &patch_file, size_t failing_size = 0)
 {
-    const std::string failing = failing_size == 0 ? ""
-                                                  : "LD_PRELOAD=" + quoted(LANEPICK_FAILING_CALLOC) +
-                                                        " LANEPICK_FAILING_CALLOC_SIZE=" +
-                                                        std::to_string(failing_size) + " ";
+    const std::string failing = failing_size == 0
+                                    ? ""
+                                    : "LD_PRELOAD=" + quoted(LANEPICK_FAILING_CALLOC) +
+                                          " LANEPICK_FAILING_CALLOC_SIZE=" + std::to_string(failing_size) + " ";
     const std::string command = "cd " + quoted(dir) + " && " + failing + "timeout 120 " + quoted(LANEPICK_PD_PROGRAM) +
                                 " -nogui -batch -nosound -noprefs -nrt -stderr -r " + std::to_string(sample_rate) +
-                                " -path " + quoted(LANEPICK_PD_PACKAGE) + " " + patch_file +
-                                " > console.txt 2>&1";
+                                " -path " + quoted(LANEPICK_PD_PACKAGE) + " " + patch_file + " > console.txt 2>&1";
     return std::system(command.c_str());
 }
 
@@ -432,10 +434,9 @@ TEST_P(PdAgainstRenderer, RecordingsEqualTheRenderRoundedToFloat32)
         spit(dir / ("box" + n + ".score"), score(c, b, on, dir));
         // --lenient: a message the box ignores in Pd (a short "set") is ignored
         // by the renderer's host too, as it would be, instead of refused.
-        const std::string render = quoted(LANEPICK_RENDER_COMMAND) + " --lenient " +
-                                   quoted(dir / ("box" + n + ".score")) + " -o " +
-                                   quoted(dir / ("render" + n + ".f64")) + " > " +
-                                   quoted(dir / ("render" + n + ".log")) + " 2>&1";
+        const std::string render =
+            quoted(LANEPICK_RENDER_COMMAND) + " --lenient " + quoted(dir / ("box" + n + ".score")) + " -o " +
+            quoted(dir / ("render" + n + ".f64")) + " > " + quoted(dir / ("render" + n + ".log")) + " 2>&1";
         ASSERT_EQ(std::system(render.c_str()), 0) << slurp(dir / ("render" + n + ".log"));
 
         const std::vector<float> recorded = read_wav(dir / ("out" + n + ".wav"));
@@ -448,8 +449,8 @@ TEST_P(PdAgainstRenderer, RecordingsEqualTheRenderRoundedToFloat32)
             if (!on[t]) continue;
             const float expected = static_cast<float>(rendered[t]);
             if (std::memcmp(&expected, &recorded[i], 4) != 0 && ++differences <= 5)
-                ADD_FAILURE() << c.boxes[b].text << ": frame " << t << " (Pd sample " << i << "): Pd "
-                              << recorded[i] << ", render " << expected;
+                ADD_FAILURE() << c.boxes[b].text << ": frame " << t << " (Pd sample " << i << "): Pd " << recorded[i]
+                              << ", render " << expected;
             ++i;
         }
         EXPECT_EQ(differences, 0) << c.boxes[b].text;
@@ -474,24 +475,41 @@ std::vector<Input> with_control(std::vector<Input> inputs, std::vector<float> co
 // A control signal that names inputs, with values between and beyond them.
 std::vector<float> naming_control(int64_t length)
 {
-    return steps(length, {{300, 0.0f}, {500, 1.0f}, {260, 2.75f}, {400, 5.0f}, {333, -0.5f}, {300, 3.0f},
-                          {200, 1e10f}, {500, 2.0f}, {100, 2.5f}, {300, 1.0f}});
+    return steps(length, {{300, 0.0f},
+                          {500, 1.0f},
+                          {260, 2.75f},
+                          {400, 5.0f},
+                          {333, -0.5f},
+                          {300, 3.0f},
+                          {200, 1e10f},
+                          {500, 2.0f},
+                          {100, 2.5f},
+                          {300, 1.0f}});
 }
 
 // A control signal whose changes step through the inputs.
 std::vector<float> stepping_control(int64_t length)
 {
-    return steps(length, {{200, 0.0f}, {300, 1.0f}, {300, 2.0f}, {300, 7.0f}, {200, -1.0f}, {300, 5.0f},
-                          {250, 0.0f}, {300, 5.0f}, {300, 3.0f}, {300, 3.5f}, {300, 9.0f}});
+    return steps(length, {{200, 0.0f},
+                          {300, 1.0f},
+                          {300, 2.0f},
+                          {300, 7.0f},
+                          {200, -1.0f},
+                          {300, 5.0f},
+                          {250, 0.0f},
+                          {300, 5.0f},
+                          {300, 3.0f},
+                          {300, 3.5f},
+                          {300, 9.0f}});
 }
 
 // One message at every block border, over and over: changes in the middle of
 // fades, reversals, repeats, wraps and values out of range.
 std::vector<Message> a_message_every_block(int64_t length)
 {
-    const char *texts[] = {"int 1", "int 3", "next", "float 0.5", "set 3 0 1", "int 4", "int 3", "bang",
-                           "ramptime 1.5", "int 2", "float 1e10", "int -2", "ramptime 3", "2", "set 0 0 0", "next",
-                           "int 4", "int 4", "int 1"};
+    const char *texts[] = {"int 1",     "int 3",        "next",  "float 0.5",  "set 3 0 1", "int 4",      "int 3",
+                           "bang",      "ramptime 1.5", "int 2", "float 1e10", "int -2",    "ramptime 3", "2",
+                           "set 0 0 0", "next",         "int 4", "int 4",      "int 1"};
     std::vector<Message> messages;
     size_t k = 0;
     for (int64_t frame = 64; frame < length; frame += 64) messages.push_back({frame, 0, texts[k++ % std::size(texts)]});
@@ -499,11 +517,16 @@ std::vector<Message> a_message_every_block(int64_t length)
 }
 
 const PdCase pd_cases[] = {
-    {"AMessageAtEveryBlockBorder", 64, 2 * n,
+    {"AMessageAtEveryBlockBorder",
+     64,
+     2 * n,
      {{"lanepick~ 4 2 @ramptime 3",
        {{1, noise(1, 2 * n)}, {2, noise(2, 2 * n)}, {3, noise(3, 2 * n)}, {4, noise(4, 2 * n)}}}},
      a_message_every_block(2 * n)},
-    {"SelectionAndCrossfades", 64, n, {{"lanepick~ 3 1 @ramptime 2", tones(3)}},
+    {"SelectionAndCrossfades",
+     64,
+     n,
+     {{"lanepick~ 3 1 @ramptime 2", tones(3)}},
      {{512, 0, "int 2"},
       {1024, 0, "int 3"},
       {1088, 0, "int 1"}, // 64 samples into the 88-sample fade
@@ -512,9 +535,15 @@ const PdCase pd_cases[] = {
       {2560, 0, "3"},
       {3072, 0, "int 9"},
       {3584, 0, "float -1"}}},
-    {"NextAndBangWrapAround", 64, n, {{"lanepick~ 3 @ramptime 1", tones(3)}},
+    {"NextAndBangWrapAround",
+     64,
+     n,
+     {{"lanepick~ 3 @ramptime 1", tones(3)}},
      {{256, 0, "next"}, {768, 0, "next"}, {1280, 0, "next"}, {1792, 0, "bang"}, {2304, 0, "bang"}, {2816, 0, "next"}}},
-    {"SetSelectsByConnectionEntry", 64, n, {{"lanepick~ 4 3 @ramp 1", tones(4)}},
+    {"SetSelectsByConnectionEntry",
+     64,
+     n,
+     {{"lanepick~ 4 3 @ramp 1", tones(4)}},
      {{256, 0, "set 1 0 1"},
       {768, 0, "set 1 0 0"},
       {1024, 0, "set 4 0 0"},
@@ -523,7 +552,10 @@ const PdCase pd_cases[] = {
       {2048, 0, "set -1 0 1"},
       {2560, 0, "set 0 0 1"},
       {3072, 0, "set 3 0"}}},
-    {"EqualPowerCurve", 64, n, {{"lanepick~ 3 1 @ramptime 20 @curve 1", tones(3)}},
+    {"EqualPowerCurve",
+     64,
+     n,
+     {{"lanepick~ 3 1 @ramptime 20 @curve 1", tones(3)}},
      {{256, 0, "int 2"},
       {640, 0, "int 1"}, // reversed mid-fade
       {1024, 0, "int 3"},
@@ -531,10 +563,14 @@ const PdCase pd_cases[] = {
       {1536, 0, "curve 1"},
       {2048, 0, "int 2"},
       {2304, 0, "curve 5"}}},
-    {"SignalControlSelectsSampleBySample", 64, n,
+    {"SignalControlSelectsSampleBySample",
+     64,
+     n,
      {{"lanepick~ 3 @ramptime 1", with_control(tones(3), naming_control(n))}},
      {{1024, 0, "int 2"}, {2048, 0, "ramptime 0.5"}}},
-    {"ControlCordRemovedAndRestoredWhileRunning", 64, n,
+    {"ControlCordRemovedAndRestoredWhileRunning",
+     64,
+     n,
      {{"lanepick~ 3 1 @ramptime 1", with_control(tones(3), naming_control(n))},
       {"lanepick~ 3 @stepmode 1", with_control(tones(3), stepping_control(n))}},
      {{512, 0, "2"},
@@ -545,10 +581,15 @@ const PdCase pd_cases[] = {
       {2048, 1, "next"},
       {2560, 1, "control on"},
       {3072, 0, "control off"}}},
-    {"StepModeAdvancesOnEachChange", 64, n,
+    {"StepModeAdvancesOnEachChange",
+     64,
+     n,
      {{"lanepick~ 3 @stepmode 1", with_control(tones(3), stepping_control(n))}},
      {{2304, 0, "stepmode 0"}, {2816, 0, "stepmode 1"}, {3328, 0, "ramptime 0.25"}}},
-    {"RamptimeChangesTakeTheNextChange", 64, n, {{"lanepick~ 2 1", tones(2)}},
+    {"RamptimeChangesTakeTheNextChange",
+     64,
+     n,
+     {{"lanepick~ 2 1", tones(2)}},
      {{256, 0, "ramptime 5"},
       {512, 0, "int 2"},
       {1024, 0, "ramp 0.5"},
@@ -560,22 +601,36 @@ const PdCase pd_cases[] = {
       {2304, 0, "int 1"},
       {3072, 0, "ramptime -3"},
       {3328, 0, "int 2"}}},
-    {"ManyBoxesInOnePatch", 64, n,
+    {"ManyBoxesInOnePatch",
+     64,
+     n,
      {{"lanepick~ 2 1 @ramptime 1", tones(2)},
       {"lanepick~ 4 @ramptime 3", tones(4)},
       {"lanepick~ 3 2 @stepmode 1", with_control(tones(3), stepping_control(n))},
       {"lanepick~ 3", with_control(tones(3), naming_control(n))}},
-     {{512, 0, "int 2"}, {512, 1, "next"}, {1024, 1, "int 4"}, {1088, 1, "int 2"}, {1536, 0, "bang"},
-      {2048, 2, "ramptime 1"}, {2560, 1, "set 0 0 1"}, {3072, 3, "stepmode 1"}}},
-    {"BlockSize16", 16, n,
+     {{512, 0, "int 2"},
+      {512, 1, "next"},
+      {1024, 1, "int 4"},
+      {1088, 1, "int 2"},
+      {1536, 0, "bang"},
+      {2048, 2, "ramptime 1"},
+      {2560, 1, "set 0 0 1"},
+      {3072, 3, "stepmode 1"}}},
+    {"BlockSize16",
+     16,
+     n,
      {{"lanepick~ 3 1 @ramptime 1", tones(3)},
       {"lanepick~ 3 @ramptime 0.5", with_control(tones(3), naming_control(n))}},
      {{512, 0, "int 2"}, {576, 0, "int 3"}, {1536, 0, "next"}, {2048, 1, "stepmode 1"}, {3072, 0, "int 0"}}},
-    {"BlockSize256", 256, n,
+    {"BlockSize256",
+     256,
+     n,
      {{"lanepick~ 3 1 @ramptime 10", tones(3)},
       {"lanepick~ 3 @ramptime 0.5 @stepmode 1", with_control(tones(3), stepping_control(n))}},
      {{512, 0, "int 2"}, {768, 0, "int 3"}, {1536, 0, "next"}, {2048, 1, "stepmode 0"}, {3072, 0, "int 0"}}},
-    {"DspSwitchedOffAndOn", 64, n,
+    {"DspSwitchedOffAndOn",
+     64,
+     n,
      {{"lanepick~ 3 1 @ramptime 5", tones(3)},
       {"lanepick~ 3 @stepmode 1", with_control(tones(3), stepping_control(n))}},
      {{512, 0, "int 2"},
@@ -588,7 +643,9 @@ const PdCase pd_cases[] = {
       {2560, 0, "int 2"},
       {2752, -1, "dsp 0"},
       {3008, -1, "dsp 1"}}},
-    {"CreationArgumentsOutOfRange", 64, n,
+    {"CreationArgumentsOutOfRange",
+     64,
+     n,
      {{"lanepick~ 0", tones(1)},
       {"lanepick~ -4 1", tones(1)},
       {"lanepick~ 2000 1500", {{1, tone(1, n)}, {1023, tone(2, n)}, {1024, tone(3, n)}}},
@@ -644,26 +701,42 @@ TEST_P(PdConsole, SaysWhatWentWrongAndRunsOn)
 }
 
 const ConsoleCase console_cases[] = {
-    {"EveryMessageAndAttributeIsTaken", {"lanepick~ 3 1 @ramptime 10 @ramp 5 @stepmode 1"},
-     {"int 2", "float 1.5", "2", "bang", "next", "set 1 0 1", "ramptime 20", "ramp 3", "stepmode 0", "list 3"}, {}},
+    {"EveryMessageAndAttributeIsTaken",
+     {"lanepick~ 3 1 @ramptime 10 @ramp 5 @stepmode 1"},
+     {"int 2", "float 1.5", "2", "bang", "next", "set 1 0 1", "ramptime 20", "ramp 3", "stepmode 0", "list 3"},
+     {}},
     {"UnknownMessage", {"lanepick~ 2"}, {"frob 1"}, {"lanepick~: no method for 'frob'"}},
-    {"NumberMessagesWithoutNumbers", {"lanepick~ 2"}, {"int", "int two", "ramptime", "stepmode on"},
+    {"NumberMessagesWithoutNumbers",
+     {"lanepick~ 2"},
+     {"int", "int two", "ramptime", "stepmode on"},
      {"Bad arguments for message 'int' to object 'lanepick~'", "Bad arguments for message 'int' to object 'lanepick~'",
       "Bad arguments for message 'ramptime' to object 'lanepick~'",
       "Bad arguments for message 'stepmode' to object 'lanepick~'"}},
-    {"UnknownAttributeAmongCreationArguments", {"lanepick~ 2 1 @fade 3 @ramptime"}, {"int 1"},
+    {"UnknownAttributeAmongCreationArguments",
+     {"lanepick~ 2 1 @fade 3 @ramptime"},
+     {"int 1"},
      {"lanepick~: no attribute 'fade'", "lanepick~: bad value for @ramptime"}},
-    {"MultichannelVariantIsRefused", {"lanepick~ 2", "mcs.lanepick~ 8"}, {"int 1"},
+    {"MultichannelVariantIsRefused",
+     {"lanepick~ 2", "mcs.lanepick~ 8"},
+     {"int 1"},
      {"mcs.lanepick~: Pd has no multichannel signals", "couldn't create"}},
-    {"DictionaryMessagesAreNotMessages", {"lanepick~ 2"}, {"getconnections", "dsp64"},
+    {"DictionaryMessagesAreNotMessages",
+     {"lanepick~ 2"},
+     {"getconnections", "dsp64"},
      {"lanepick~: no method for 'getconnections'", "lanepick~: no method for 'dsp64'"}},
     // 777 ramp slots of 24 bytes and their 777 places on the list of ramping
     // slots, 4 bytes each, after the 16 bytes in front of every block.
-    {"NoMemoryForTheRampSlotsRefusesTheBox", {"lanepick~ 3", "lanepick~ 777"}, {"int 2"}, {"couldn't create"},
+    {"NoMemoryForTheRampSlotsRefusesTheBox",
+     {"lanepick~ 3", "lanepick~ 777"},
+     {"int 2"},
+     {"couldn't create"},
      777 * (24 + 4) + 16},
     // Five vectors of 64 doubles, then the pointers to them and to Pd's four
     // input vectors, then four connection counts.
-    {"NoMemoryForDspBuffersIsReported", {"lanepick~ 3"}, {"int 2"}, {"lanepick~: out of memory for DSP"},
+    {"NoMemoryForDspBuffersIsReported",
+     {"lanepick~ 3"},
+     {"int 2"},
+     {"lanepick~: out of memory for DSP"},
      5 * 64 * 8 + 4 * 16 + 4 * 2},
 };
 

@@ -29,13 +29,21 @@ double reference_sine_of_cycles(double c)
     const double x = (folded ? 1.0 - r : r) * (std::numbers::pi / 2.0);
     const double x2 = x * x;
     const double sine =
-        x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0 +
-        x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0 + x2 * (-1.0 / 1307674368000.0 +
-        x2 * (1.0 / 355687428096000.0)))))))));
+        x * (1.0 + x2 * (-1.0 / 6.0 +
+                         x2 * (1.0 / 120.0 +
+                               x2 * (-1.0 / 5040.0 +
+                                     x2 * (1.0 / 362880.0 +
+                                           x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0 +
+                                                                           x2 * (-1.0 / 1307674368000.0 +
+                                                                                 x2 * (1.0 / 355687428096000.0)))))))));
     const double cosine =
-        1.0 + x2 * (-1.0 / 2.0 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0 +
-        x2 * (-1.0 / 3628800.0 + x2 * (1.0 / 479001600.0 + x2 * (-1.0 / 87178291200.0 +
-        x2 * (1.0 / 20922789888000.0))))))));
+        1.0 +
+        x2 * (-1.0 / 2.0 +
+              x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 +
+                                       x2 * (1.0 / 40320.0 +
+                                             x2 * (-1.0 / 3628800.0 +
+                                                   x2 * (1.0 / 479001600.0 + x2 * (-1.0 / 87178291200.0 +
+                                                                                   x2 * (1.0 / 20922789888000.0))))))));
     const double v = ((quadrant & 1) != 0) == folded ? sine : cosine;
     return quadrant >= 2 ? 0.0 - v : v;
 }
@@ -101,7 +109,8 @@ TEST(SineGenerator, RandomArgumentsHaveTheBitsOfTheReference)
         double out[64];
         sine->fill(out, first, 64);
         for (int i = 0; i < 64; ++i)
-            ASSERT_EQ(std::bit_cast<uint64_t>(out[i]), std::bit_cast<uint64_t>(reference_sine(f, 1.0, p, rate, first + i)))
+            ASSERT_EQ(std::bit_cast<uint64_t>(out[i]),
+                      std::bit_cast<uint64_t>(reference_sine(f, 1.0, p, rate, first + i)))
                 << "frequency " << f << ", phase " << p << ", frame " << first + i;
     }
 }

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef LANEPICK_HAVE_CAIRO
@@ -64,7 +64,10 @@ std::string case_name(const ::testing::TestParamInfo<Case> &info)
 }
 
 template <class Case>
-    requires requires(const Case &c) { c.name; }
+    requires requires(const Case &c)
+    {
+        c.name;
+    }
 void PrintTo(const Case &c, std::ostream *os)
 {
     *os << c.name;
@@ -144,7 +147,6 @@ struct SampleCase {
     std::vector<double> expected;
 };
 
-
 // At 40000 Hz a ramptime of 0.1 ms is a ramp of exactly 4 samples.
 const SampleCase sample_cases[] = {
     {"crossfade_of_four_samples_on_constant_inputs",
@@ -205,13 +207,17 @@ const SampleCase sample_cases[] = {
     {"ramp_rises_from_minus_to_plus_the_amplitude",
      "box lanepick~ 1 1\nrate 8\nvector 2\nlength 10 samples\ninput 1 ramp 1\n",
      {-1, -0.75, -0.5, -0.25, 0, 0.25, 0.5, 0.75, -1, -0.75}},
-    {"ramp_with_amplitude_and_phase", "box lanepick~ 1 1\nrate 8\nvector 2\nlength 4 samples\ninput 1 ramp 2 0.5 0.25\n",
+    {"ramp_with_amplitude_and_phase",
+     "box lanepick~ 1 1\nrate 8\nvector 2\nlength 4 samples\ninput 1 ramp 2 0.5 0.25\n",
      {-0.25, 0, 0.25, -0.5}},
     {"square_is_high_for_the_first_half_period",
-     "box lanepick~ 1 1\nrate 8\nvector 2\nlength 10 samples\ninput 1 square 1\n", {1, 1, 1, 1, -1, -1, -1, -1, 1, 1}},
+     "box lanepick~ 1 1\nrate 8\nvector 2\nlength 10 samples\ninput 1 square 1\n",
+     {1, 1, 1, 1, -1, -1, -1, -1, 1, 1}},
     {"square_scaled_and_offset_swings_between_1_and_5",
-     "box lanepick~ 1 1\nrate 8\nvector 2\nlength 8 samples\ninput 1 square 1 scale 2 offset 3\n", {5, 5, 5, 5, 1, 1, 1, 1}},
-    {"sine_scaled_and_offset", "box lanepick~ 1 1\nrate 4\nvector 2\nlength 4 samples\ninput 1 sine 1 offset 3 scale 2\n",
+     "box lanepick~ 1 1\nrate 8\nvector 2\nlength 8 samples\ninput 1 square 1 scale 2 offset 3\n",
+     {5, 5, 5, 5, 1, 1, 1, 1}},
+    {"sine_scaled_and_offset",
+     "box lanepick~ 1 1\nrate 4\nvector 2\nlength 4 samples\ninput 1 sine 1 offset 3 scale 2\n",
      {3, 5, 3, 1}},
     {"scale_alone_and_offset_alone_on_values",
      "box lanepick~ 2 1\nvector 1\nlength 4 samples\ninput 1 values 1 2 scale -0.5\ninput 2 values 1 2 offset 0.25\n"
@@ -242,8 +248,7 @@ TEST_P(HandWorkedSamples, TextOutputHasExactlyTheseSamples)
     EXPECT_EQ(render_text(GetParam().score), as_text(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scores, HandWorkedSamples, ::testing::ValuesIn(sample_cases),
-                         case_name<SampleCase>);
+INSTANTIATE_TEST_SUITE_P(Scores, HandWorkedSamples, ::testing::ValuesIn(sample_cases), case_name<SampleCase>);
 
 // ---- The same bits whatever the vector size ---------------------------------------
 
@@ -251,7 +256,6 @@ struct VectorCase {
     const char *name;
     const char *score; // "VECTOR" stands for the vector size; every event sits on a multiple of 960
 };
-
 
 const VectorCase vector_cases[] = {
     {"message_crossfades",
@@ -282,8 +286,7 @@ TEST_P(EveryVectorSize, GivesTheSameBitsAsSampleBySample)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scores, EveryVectorSize, ::testing::ValuesIn(vector_cases),
-                         case_name<VectorCase>);
+INSTANTIATE_TEST_SUITE_P(Scores, EveryVectorSize, ::testing::ValuesIn(vector_cases), case_name<VectorCase>);
 
 // ---- Other outputs and inputs ------------------------------------------------------
 
@@ -299,7 +302,8 @@ TEST_F(RenderCommand, RawDoublesHaveTheBitsOfTheText)
     std::vector<double> samples(text.size());
     for (size_t i = 0; i < samples.size(); ++i) {
         uint64_t word = 0;
-        for (int b = 0; b < 8; ++b) word |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[8 * i + b])) << (8 * b);
+        for (int b = 0; b < 8; ++b)
+            word |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[8 * i + b])) << (8 * b);
         std::memcpy(&samples[i], &word, 8);
     }
     EXPECT_EQ(as_text(samples), text);
@@ -312,17 +316,17 @@ TEST_F(RenderCommand, FileInputsPlayRenderedOutputsBackBitForBit)
     fs::rename(work() / "s.txt", work() / "first.txt");
     for (const char *file : {"first.txt", "first.f64"}) {
         SCOPED_TRACE(file);
-        EXPECT_EQ(render_text(std::string("box lanepick~ 1 1\nlength 2000 samples\ninput 1 file ") + file + "\n"), text);
+        EXPECT_EQ(render_text(std::string("box lanepick~ 1 1\nlength 2000 samples\ninput 1 file ") + file + "\n"),
+                  text);
     }
 }
 
 struct WavCase {
     const char *name; // the --format
-    int tag;  // WAVE format tag: 1 integer PCM, 3 IEEE float
+    int tag;          // WAVE format tag: 1 integer PCM, 3 IEEE float
     int bits;
     std::string first_sample; // the bytes of 0.5
 };
-
 
 const WavCase wav_cases[] = {
     {"f64", 3, 64, std::string("\x00\x00\x00\x00\x00\x00\xe0\x3f", 8)},
@@ -345,15 +349,16 @@ TEST_P(WavFormats, WriteTheRequestedSampleFormat)
     size_t data = wav.find("data");
     ASSERT_NE(fmt, std::string::npos);
     ASSERT_NE(data, std::string::npos);
-    auto u16 = [&](size_t at) { return static_cast<unsigned char>(wav[at]) | static_cast<unsigned char>(wav[at + 1]) << 8; };
+    auto u16 = [&](size_t at) {
+        return static_cast<unsigned char>(wav[at]) | static_cast<unsigned char>(wav[at + 1]) << 8;
+    };
     EXPECT_EQ(u16(fmt + 8), GetParam().tag);
-    EXPECT_EQ(u16(fmt + 10), 1);  // channels
+    EXPECT_EQ(u16(fmt + 10), 1); // channels
     EXPECT_EQ(u16(fmt + 22), GetParam().bits);
     EXPECT_EQ(wav.substr(data + 8, GetParam().first_sample.size()), GetParam().first_sample);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, WavFormats, ::testing::ValuesIn(wav_cases),
-                         case_name<WavCase>);
+INSTANTIATE_TEST_SUITE_P(Formats, WavFormats, ::testing::ValuesIn(wav_cases), case_name<WavCase>);
 
 // ---- The event log -----------------------------------------------------------------
 
@@ -362,7 +367,6 @@ struct LogCase {
     const char *score;
     const char *log;
 };
-
 
 const LogCase log_cases[] = {
     {"creation_notifies_even_with_nothing_selected", "box lanepick~ 2\nlength 64 samples\n", "0 connectionschanged\n"},
@@ -390,8 +394,8 @@ const LogCase log_cases[] = {
     {"reference_page_of_each_class",
      "box mcs.lanepick~ 2\nlength 64 samples\nat 0 s refpagename\nat 0 s assist inlet 1\n",
      "0 connectionschanged\n0 refpagename \"mcs.lanepick~\"\n0 assist inlet 1 \"(multi-channel signal) Inputs\"\n"},
-    {"plain_box_keeps_the_class_name_as_its_page",
-     "box lanepick~ 2\nlength 64 samples\nat 0 s refpagename\n", "0 connectionschanged\n0 refpagename \"lanepick~\"\n"},
+    {"plain_box_keeps_the_class_name_as_its_page", "box lanepick~ 2\nlength 64 samples\nat 0 s refpagename\n",
+     "0 connectionschanged\n0 refpagename \"lanepick~\"\n"},
     {"channel_count_changes_notify_at_their_frame",
      "box mcs.lanepick~ 2 1\nlength 256 samples\nchannels 3\nat 64 samples channels 3\nat 128 samples channels 5\n"
      "at 128 samples getconnections\n",
@@ -414,8 +418,7 @@ TEST_P(EventLog, ShowsWhatTheHostSawFrameFirst)
     EXPECT_EQ(r.out, GetParam().log);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scores, EventLog, ::testing::ValuesIn(log_cases),
-                         case_name<LogCase>);
+INSTANTIATE_TEST_SUITE_P(Scores, EventLog, ::testing::ValuesIn(log_cases), case_name<LogCase>);
 
 // ---- Errors ------------------------------------------------------------------------
 
@@ -424,7 +427,6 @@ struct ErrorCase {
     const char *score;
     const char *message; // the whole of standard error
 };
-
 
 const ErrorCase error_cases[] = {
     {"box_of_another_class", "box gate~ 2\n", "s.score:1: expected a lanepick~ or mcs.lanepick~ box, found \"gate~\""},
@@ -445,21 +447,25 @@ const ErrorCase error_cases[] = {
      "s.score:2: input 3 does not exist: the box has 2 input(s)"},
     {"same_input_twice", "box lanepick~ 2\ninput 1 const 1\ninput 1 const 2\n",
      "s.score:3: input 1 is already given on line 2"},
-    {"message_the_box_lacks", "box lanepick~ 2\nat 1 ms frobnicate 2\n", "s.score:2: lanepick~: no method for \"frobnicate\""},
+    {"message_the_box_lacks", "box lanepick~ 2\nat 1 ms frobnicate 2\n",
+     "s.score:2: lanepick~: no method for \"frobnicate\""},
     // What the host's console reports, an error unless --lenient is given.
     {"symbol_for_an_int", "box lanepick~ 2 1\nat 0.5 s int two\n",
      "s.score:2: lanepick~: int: expected an int for argument 1, found the symbol \"two\""},
     {"unit_typed_into_a_creation_attribute", "box lanepick~ 2 1 @ramptime 20ms\n",
      "s.score:1: lanepick~: ramptime: expected a number, found the symbol \"20ms\""},
-    {"misspelt_creation_attribute", "box lanepick~ 2 1 @ramptim 20\n", "s.score:1: lanepick~: no attribute \"ramptim\""},
+    {"misspelt_creation_attribute", "box lanepick~ 2 1 @ramptim 20\n",
+     "s.score:1: lanepick~: no attribute \"ramptim\""},
     {"word_for_an_attribute_value", "box lanepick~ 2 1\nat 0.5 s ramptime fast\n",
      "s.score:2: lanepick~: ramptime: expected a number, found the symbol \"fast\""},
     {"attribute_without_a_value_in_the_creation_text", "box lanepick~ 2 1 @stepmode\n",
      "s.score:1: lanepick~: stepmode: missing value (a whole number)"},
     {"extra_argument_to_int", "box lanepick~ 3 1\nat 0 s int 2 3\n", "s.score:2: lanepick~: int: extra argument 3"},
-    {"extra_argument_to_a_number_alone", "box lanepick~ 3 1\nat 0 s 2 3\n", "s.score:2: lanepick~: int: extra argument 3"},
+    {"extra_argument_to_a_number_alone", "box lanepick~ 3 1\nat 0 s 2 3\n",
+     "s.score:2: lanepick~: int: extra argument 3"},
     {"argument_to_next", "box lanepick~ 3 1\nat 0 s next 3\n", "s.score:2: lanepick~: next: extra argument 3"},
-    {"int_without_its_number", "box lanepick~ 3 1\nat 0 s int\n", "s.score:2: lanepick~: int: missing argument 1 (an int)"},
+    {"int_without_its_number", "box lanepick~ 3 1\nat 0 s int\n",
+     "s.score:2: lanepick~: int: missing argument 1 (an int)"},
     {"word_for_step_mode", "box lanepick~ 3 1\nat 0 s stepmode on\n",
      "s.score:2: lanepick~: stepmode: expected a whole number, found the symbol \"on\""},
     {"step_mode_past_its_type", "box lanepick~ 3 1\nat 0 s stepmode 300\n",
@@ -487,14 +493,16 @@ const ErrorCase error_cases[] = {
      "s.score:2: \"channels\" is for mcs.lanepick~ only; a lanepick~ box has one inlet per input"},
     {"control_on_without_a_control_signal", "box lanepick~ 2\nat 1 ms control on\n",
      "s.score:2: expected a \"control\" line giving the signal that \"control on\" connects"},
-    {"vector_of_zero", "box lanepick~ 2\nvector 0\n", "s.score:2: expected the vector size in samples from 1 to 65536, found 0"},
+    {"vector_of_zero", "box lanepick~ 2\nvector 0\n",
+     "s.score:2: expected the vector size in samples from 1 to 65536, found 0"},
     {"rate_not_whole", "rate 44100.5\nbox lanepick~ 2\n",
      "s.score:1: expected the sample rate in Hz (a whole number), found \"44100.5\""},
     {"unknown_word_after_a_generator", "box lanepick~ 2\ninput 1 sine 440 loud\n",
      "s.score:2: expected the amplitude (a number), found \"loud\""},
     {"word_after_the_modifiers", "box lanepick~ 2\ninput 1 sine 440 scale 2 loud\n",
      "s.score:2: expected the end of the line, or scale or offset, found \"loud\""},
-    {"scale_twice", "box lanepick~ 2\ninput 1 const 1 scale 2 scale 3\n", "s.score:2: \"scale\" is already given on this line"},
+    {"scale_twice", "box lanepick~ 2\ninput 1 const 1 scale 2 scale 3\n",
+     "s.score:2: \"scale\" is already given on this line"},
     {"every_without_a_period_unit", "box lanepick~ 2\nevery 5 next\n",
      "s.score:2: expected a unit (ms, s or samples) after the period, found \"next\""},
     {"every_of_zero", "box lanepick~ 2\nevery 0 ms next\n", "s.score:2: expected a period of more than 0"},
@@ -521,8 +529,7 @@ TEST_P(ScoreErrors, StopBeforeAnyAudioAndWriteNothing)
     EXPECT_EQ(files(), std::vector<std::string>{"s.score"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Scores, ScoreErrors, ::testing::ValuesIn(error_cases),
-                         case_name<ErrorCase>);
+INSTANTIATE_TEST_SUITE_P(Scores, ScoreErrors, ::testing::ValuesIn(error_cases), case_name<ErrorCase>);
 
 // With --lenient, what the console reports is a warning and the render goes
 // on as the host would; some things are warnings in any case.
@@ -587,15 +594,16 @@ struct CommandErrorCase {
     const char *message; // a line of standard error
 };
 
-
 const CommandErrorCase command_error_cases[] = {
     {"missing_score", "absent.score -o s.txt", "absent.score: cannot open the score"},
     {"output_of_unknown_kind", "s.score -o s.mp3", "lanepick-render: the output s.mp3 must end in .wav, .txt or .f64"},
-    {"format_for_text_output", "s.score -o s.txt --format s16", "lanepick-render: --format is for .wav outputs; s.txt is .txt"},
+    {"format_for_text_output", "s.score -o s.txt --format s16",
+     "lanepick-render: --format is for .wav outputs; s.txt is .txt"},
     {"unknown_format", "s.score -o s.wav --format u8",
      "lanepick-render: --format: u8 not in {f64,f32,s24,s16} (see lanepick-render --help)"},
     {"unknown_option", "s.score --bogus", "lanepick-render: The following argument was not expected: --bogus"},
-    {"module_that_is_not_there", "s.score -o s.txt --module absent.so", "lanepick-render: cannot load the module absent.so"},
+    {"module_that_is_not_there", "s.score -o s.txt --module absent.so",
+     "lanepick-render: cannot load the module absent.so"},
     {"output_folder_that_is_not_there", "s.score -o nowhere/s.txt",
      "lanepick-render: the folder nowhere for the output nowhere/s.txt does not exist"},
     {"plot_folder_that_is_not_there", "s.score -o s.txt --plot nowhere/s.png",
@@ -629,9 +637,10 @@ TEST_F(RenderCommand, DictionaryNestedTooDeepIsRefusedWithItsLine)
         spit(work() / "s.score", "box lanepick~ 2\nlength 64 samples\nat 0 s setdictionary " + json + "\n");
         Result r = run("s.score -o s.txt");
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "s.score:3: expected a JSON object after setdictionary, such as {\"connections\": [{\"in\": 0, "
-                         "\"out\": 0, \"gain\": 1.0}], but it nests objects and arrays " +
-                             std::to_string(depth) + " levels deep, more than the 32 a score may use\n");
+        EXPECT_EQ(r.err,
+                  "s.score:3: expected a JSON object after setdictionary, such as {\"connections\": [{\"in\": 0, "
+                  "\"out\": 0, \"gain\": 1.0}], but it nests objects and arrays " +
+                      std::to_string(depth) + " levels deep, more than the 32 a score may use\n");
         EXPECT_EQ(files(), std::vector<std::string>{"s.score"});
     }
 }
@@ -734,7 +743,8 @@ TEST_F(RenderCommand, FileAtAnotherRateIsRefusedWithNoResample)
     spit(work() / "s.score", "box lanepick~ 1 1\nlength 3 samples\ninput 1 file in.wav\n");
     Result r = run("s.score -o s.txt --no-resample");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "s.score:3: in.wav is at 44100 Hz and the score at 48000 Hz; --no-resample refuses to convert it\n");
+    EXPECT_EQ(r.err,
+              "s.score:3: in.wav is at 44100 Hz and the score at 48000 Hz; --no-resample refuses to convert it\n");
     EXPECT_EQ(files(), (std::vector<std::string>{"in.wav", "s.score"}));
 }
 
@@ -742,7 +752,8 @@ TEST_F(RenderCommand, FileAtAnotherRateIsRefusedWithNoResample)
 TEST_F(RenderCommand, ResampledInputIsWhatLibsamplerateMakesOfIt)
 {
     std::vector<float> in(1000);
-    for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>(std::sin(0.05 * static_cast<double>(i * i % 977)));
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<float>(std::sin(0.05 * static_cast<double>(i * i % 977)));
     write_wav(work() / "in.wav", 44100, 1, in);
 
     const double ratio = 48000.0 / 44100.0;
@@ -758,7 +769,8 @@ TEST_F(RenderCommand, ResampledInputIsWhatLibsamplerateMakesOfIt)
     std::vector<double> expected(1200, 0.0);
     for (long i = 0; i < data.output_frames_gen; ++i) expected[static_cast<size_t>(i)] = out[static_cast<size_t>(i)];
 
-    EXPECT_EQ(render_text("box lanepick~ 1 1\nrate 48000\nlength 1200 samples\ninput 1 file in.wav\n"), as_text(expected));
+    EXPECT_EQ(render_text("box lanepick~ 1 1\nrate 48000\nlength 1200 samples\ninput 1 file in.wav\n"),
+              as_text(expected));
 }
 #endif
 
@@ -801,8 +813,9 @@ TEST_F(RenderCommand, DefaultOutputNameHeldByAnotherFileNeedsForce)
     spit(work() / "song.wav", "a recording of my own");
     Result r = run("song.score");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "lanepick-render: song.wav is there and was not written by lanepick-render; name the output with -o, "
-                     "or give --force to replace it\n");
+    EXPECT_EQ(r.err,
+              "lanepick-render: song.wav is there and was not written by lanepick-render; name the output with -o, "
+              "or give --force to replace it\n");
     EXPECT_EQ(slurp(work() / "song.wav"), "a recording of my own");
     // Its own output it replaces; --force replaces another's.
     ASSERT_EQ(run("song.score --force").status, 0);
@@ -824,9 +837,9 @@ TEST_F(RenderCommand, MessagesListEveryMessageAndAttributeTheBoxRegistered)
 {
     Result r = run("--messages");
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char *line : {"  int INT ", "  float FLOAT ", "  bang ", "  next ", "  set ARGS... ", "  ramptime VALUE ",
-                             "  ramp VALUE ", "  stepmode VALUE ", "  setdictionary ", "  getconnections ", "  assist ",
-                             "  refpagename ", "  dsp64 ", "  inputchanged "})
+    for (const char *line : {"  int INT ", "  float FLOAT ", "  bang ", "  next ", "  set ARGS... ",
+                             "  ramptime VALUE ", "  ramp VALUE ", "  stepmode VALUE ", "  setdictionary ",
+                             "  getconnections ", "  assist ", "  refpagename ", "  dsp64 ", "  inputchanged "})
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
 }
 
@@ -838,8 +851,10 @@ TEST_F(RenderCommand, ProgressLineShowsOnATerminalOnly)
     std::string score = "box lanepick~ 512 1\nlength 30 s\n";
     for (int k = 1; k <= 512; ++k) score += "input " + std::to_string(k) + " sine " + std::to_string(100 + k) + "\n";
     spit(work() / "long.score", score);
-    const std::string command = "cd '" + work().string() + "' && script -qec \"'" LANEPICK_RENDER_COMMAND
-                                "' long.score -o long.f64 -q\" /dev/null > '" + (root_ / "terminal").string() + "'";
+    const std::string command = "cd '" + work().string() +
+                                "' && script -qec \"'" LANEPICK_RENDER_COMMAND
+                                "' long.score -o long.f64 -q\" /dev/null > '" +
+                                (root_ / "terminal").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_NE(slurp(root_ / "terminal").find("rendering: "), std::string::npos);
     Result plain = run("long.score -o long.f64 -q");
@@ -860,8 +875,9 @@ TEST_F(RenderCommand, DemoSaysWhatItsLogLinesAre)
 {
     Result r = run("-o demo.txt");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "lanepick-render: playing the built-in demo; each line below is a frame "
-                                                  "and what the host saw the box do then");
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              "lanepick-render: playing the built-in demo; each line below is a frame "
+              "and what the host saw the box do then");
 }
 
 struct PeakCase {
@@ -894,7 +910,8 @@ INSTANTIATE_TEST_SUITE_P(Outputs, PeakReport, ::testing::ValuesIn(peak_cases), c
 TEST_F(RenderCommand, WavFilesHaveTheSameBytesForTheSameScore)
 {
     if (!render::can_write_wav()) GTEST_SKIP() << "built without libsndfile";
-    spit(work() / "s.score", "box lanepick~ 2 1 @ramptime 1\nlength 0.1 s\ninput 1 sine 440\ninput 2 noise\nat 0.05 s int 2\n");
+    spit(work() / "s.score",
+         "box lanepick~ 2 1 @ramptime 1\nlength 0.1 s\ninput 1 sine 440\ninput 2 noise\nat 0.05 s int 2\n");
     for (const char *format : {"f64", "f32", "s24", "s16"}) {
         SCOPED_TRACE(format);
         ASSERT_EQ(run(std::string("s.score -o a.wav --format ") + format).status, 0);
@@ -932,7 +949,7 @@ TEST_F(RenderCommand, DemoWithoutArgumentsWritesItsWavAndPngAndSaysWhere)
     if (render::can_write_wav()) {
         const std::string wav = slurp(work() / audio);
         EXPECT_EQ(wav.substr(0, 4), "RIFF");
-        EXPECT_GT(wav.size(), 4u * 48000u * 4u);  // four seconds of 32-bit samples
+        EXPECT_GT(wav.size(), 4u * 48000u * 4u); // four seconds of 32-bit samples
     }
     if (render::can_plot()) {
         EXPECT_EQ(slurp(work() / "lanepick-demo.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
@@ -977,7 +994,7 @@ TEST_F(RenderCommand, PlotGainLanesShowTheFade)
 {
     // Input 1 fades out and input 2 fades in over 100 ms, from 0.5 s.
     spit(work() / "s.score", "box lanepick~ 2 1 @ramptime 100\nrate 8000\nlength 1 s\n"
-                              "input 1 sine 440 0.5\ninput 2 noise 0.5\nat 0.5 s int 2\n");
+                             "input 1 sine 440 0.5\ninput 2 noise 0.5\nat 0.5 s int 2\n");
     ASSERT_EQ(run("s.score -o s.txt --plot s.png").status, 0);
     Picture p(work() / "s.png");
     ASSERT_TRUE(p.ok());
@@ -1013,8 +1030,7 @@ struct PlotCase {
 };
 
 const PlotCase plot_cases[] = {
-    {"inputs_that_never_carry_gain_are_left_out",
-     "box lanepick~ 8 1\nlength 0.1 s\nat 0.05 s int 3\n", "", 2},
+    {"inputs_that_never_carry_gain_are_left_out", "box lanepick~ 8 1\nlength 0.1 s\nat 0.05 s int 3\n", "", 2},
     {"no_input_carries_gain", "box lanepick~ 8\nlength 0.1 s\n", "", 0},
     {"named_inputs", "box lanepick~ 40 1\nlength 0.1 s\n", "--plot-inputs 17-32", 16},
     {"named_inputs_and_ranges", "box lanepick~ 40 1\nlength 0.1 s\n", "--plot-inputs 1,3,5-8", 6},
@@ -1046,12 +1062,15 @@ struct PlotErrorCase {
 };
 
 const PlotErrorCase plot_error_cases[] = {
-    {"window_without_a_dash", "--plot s.png --plot-window 10s", "lanepick-render: --plot-window: expected START-END, such as "
-                                                                "10s-20s or 500ms-2s, found \"10s\""},
-    {"window_backwards", "--plot s.png --plot-window 2s-1s", "lanepick-render: --plot-window: the end of \"2s-1s\" is not after its start"},
+    {"window_without_a_dash", "--plot s.png --plot-window 10s",
+     "lanepick-render: --plot-window: expected START-END, such as "
+     "10s-20s or 500ms-2s, found \"10s\""},
+    {"window_backwards", "--plot s.png --plot-window 2s-1s",
+     "lanepick-render: --plot-window: the end of \"2s-1s\" is not after its start"},
     {"window_past_the_end", "--plot s.png --plot-window 5s-6s",
      "lanepick-render: --plot-window: \"5s-6s\" starts at or after the end of the render"},
-    {"input_past_the_box", "--plot s.png --plot-inputs 2-3", "lanepick-render: --plot-inputs: input 3 is past the box's 2 input(s)"},
+    {"input_past_the_box", "--plot s.png --plot-inputs 2-3",
+     "lanepick-render: --plot-inputs: input 3 is past the box's 2 input(s)"},
     {"inputs_not_numbers", "--plot s.png --plot-inputs a-b",
      "lanepick-render: --plot-inputs: expected input numbers and ranges such as 17-32 or 1,3,5-8, found \"a-b\""},
     {"inputs_without_a_plot", "--plot-inputs 1", "lanepick-render: --plot-inputs needs --plot"},
@@ -1078,7 +1097,8 @@ TEST_F(RenderCommand, PlotMarksEventsAndFullScale)
     Picture p(work() / "s.png");
     ASSERT_TRUE(p.ok());
     auto rgb = [&](int x, int y) {
-        const unsigned char *row = cairo_image_surface_get_data(p.surface) + y * cairo_image_surface_get_stride(p.surface);
+        const unsigned char *row =
+            cairo_image_surface_get_data(p.surface) + y * cairo_image_surface_get_stride(p.surface);
         uint32_t pixel;
         std::memcpy(&pixel, row + 4 * x, 4);
         return std::array<int, 3>{static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),

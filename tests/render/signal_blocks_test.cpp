@@ -34,7 +34,8 @@ TEST(SignalBlocks, ThreadsGiveTheSamplesOfADirectFill)
             blocks.copy(s, got.data(), start, count);
             s->fill(want.data(), start, count);
             for (int i = 0; i < count; ++i)
-                ASSERT_EQ(std::bit_cast<uint64_t>(got[static_cast<size_t>(i)]), std::bit_cast<uint64_t>(want[static_cast<size_t>(i)]))
+                ASSERT_EQ(std::bit_cast<uint64_t>(got[static_cast<size_t>(i)]),
+                          std::bit_cast<uint64_t>(want[static_cast<size_t>(i)]))
                     << "frame " << start + i;
         }
         if (start == 40 * vector) start += 7 * vector; // a gap, as while DSP is off

@@ -29,10 +29,22 @@ void *probe_new(quor_symbol *, quor_int count, quor_atom *atoms)
     return x;
 }
 
-void probe_int(Probe *x, quor_int n) { x->last = n; }
-void probe_float(Probe *x, double f) { x->last = static_cast<quor_int>(f) + 1000; }
-void probe_bang(Probe *x) { x->last = -1; }
-void probe_list(Probe *x, quor_symbol *, quor_int count, quor_atom *) { x->last = count; }
+void probe_int(Probe *x, quor_int n)
+{
+    x->last = n;
+}
+void probe_float(Probe *x, double f)
+{
+    x->last = static_cast<quor_int>(f) + 1000;
+}
+void probe_bang(Probe *x)
+{
+    x->last = -1;
+}
+void probe_list(Probe *x, quor_symbol *, quor_int count, quor_atom *)
+{
+    x->last = count;
+}
 
 template <class F>
 quor_method method(F f)
@@ -126,7 +138,8 @@ TEST(Console, HostStillDispatchesWhatItCan)
 TEST(Console, CreationTextSettingsAreCheckedByAttribute)
 {
     register_probe();
-    const std::vector<std::string> want{"probe: no attribute \"levle\"", "probe: mode: expected a whole number, found the symbol \"on\""};
+    const std::vector<std::string> want{"probe: no attribute \"levle\"",
+                                        "probe: mode: expected a whole number, found the symbol \"on\""};
     EXPECT_EQ(standin::creation_problems("probe 1 2 @levle 3 @mode on @level 0.5"), want);
     standin::clear_console();
     void *box = standin::box_new("probe @levle 3 @mode on @level 0.5");

@@ -8,7 +8,7 @@ namespace render {
 
 namespace {
 
-constexpr int64_t piece = 1024;                    // frames of one job
+constexpr int64_t piece = 1024;                     // frames of one job
 constexpr int64_t block_samples = int64_t{1} << 20; // the buffers of one block, 8 MiB
 constexpr int64_t parallel_work = int64_t{1} << 20; // samples below which one thread does it all
 

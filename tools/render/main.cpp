@@ -122,7 +122,7 @@ std::string time_window(const std::string &text, double rate, int64_t length, st
     if (dash == std::string::npos) return expected;
     std::optional<double> from = window_time(text.substr(0, dash), rate);
     std::optional<double> to = dash + 1 == text.size() ? std::optional<double>(static_cast<double>(length))
-                                                        : window_time(text.substr(dash + 1), rate);
+                                                       : window_time(text.substr(dash + 1), rate);
     if (!from || !to) return expected;
     if (!(*to > *from)) return "the end of \"" + text + "\" is not after its start";
     if (*from >= static_cast<double>(length)) return "\"" + text + "\" starts at or after the end of the render";
@@ -142,8 +142,8 @@ std::string input_list(const std::string &text, int inputs, std::vector<int> *li
         if (!low || !high || *low != std::floor(*low) || *high != std::floor(*high) || *low < 1 || *high < *low)
             return "expected input numbers and ranges such as 17-32 or 1,3,5-8, found \"" + item + "\"";
         if (*high > inputs)
-            return "input " + std::to_string(static_cast<int64_t>(*high)) + " is past the box's " + std::to_string(inputs) +
-                   " input(s)";
+            return "input " + std::to_string(static_cast<int64_t>(*high)) + " is past the box's " +
+                   std::to_string(inputs) + " input(s)";
         for (int k = static_cast<int>(*low); k <= static_cast<int>(*high); ++k) list->push_back(k);
         if (list->size() > static_cast<size_t>(max_named_lanes))
             return "at most " + std::to_string(max_named_lanes) + " inputs are drawn";
@@ -183,14 +183,18 @@ int list_messages()
             if (m.codes == std::vector<int>{QUOR_ARG_DIRECT}) continue;
             std::string form = m.name;
             for (int code : m.codes)
-                form += code == QUOR_ARG_INT ? " INT" : code == QUOR_ARG_FLOAT ? " FLOAT" : code == QUOR_ARG_LIST ? " ARGS..." : " ?";
+                form += code == QUOR_ARG_INT     ? " INT"
+                        : code == QUOR_ARG_FLOAT ? " FLOAT"
+                        : code == QUOR_ARG_LIST  ? " ARGS..."
+                                                 : " ?";
             std::printf("  %-20s %s\n", form.c_str(), message_summary(m.name).c_str());
         }
         for (const standin::AttributeDescription &a : c->attributes)
             std::printf("  %-20s %s\n", (a.name + " VALUE").c_str(), message_summary(a.name).c_str());
         std::printf("calls the host makes itself, as score actions:\n");
         for (const standin::MethodDescription &m : c->methods)
-            if (m.codes == std::vector<int>{QUOR_ARG_DIRECT}) std::printf("  %-20s %s\n", m.name.c_str(), message_summary(m.name).c_str());
+            if (m.codes == std::vector<int>{QUOR_ARG_DIRECT})
+                std::printf("  %-20s %s\n", m.name.c_str(), message_summary(m.name).c_str());
     }
     return 0;
 }
@@ -207,12 +211,14 @@ int run(int argc, char **argv)
     // On Windows too, an argument starting with "/" is a path, not an option.
     app.allow_windows_style_options(false);
     app.add_option("SCORE", score_path, "the score to play (see docs/score-format.md)");
-    app.add_option("-o,--output", out, "the output: .wav, .txt (one %.17g sample a line) or .f64 (little-endian doubles)");
+    app.add_option("-o,--output", out,
+                   "the output: .wav, .txt (one %.17g sample a line) or .f64 (little-endian doubles)");
     app.add_option("--format", format_name, "sample format of a .wav output (default f32)")
         ->check(CLI::IsMember({"f64", "f32", "s24", "s16"}));
     app.add_option("--plot", plot, "draw the output and every input's gain into this PNG");
-    app.add_option("--plot-inputs", plot_inputs,
-                   "the inputs whose gain the plot draws, such as 17-32 or 1,3,5-8 (default: those that ever carry gain)");
+    app.add_option(
+        "--plot-inputs", plot_inputs,
+        "the inputs whose gain the plot draws, such as 17-32 or 1,3,5-8 (default: those that ever carry gain)");
     app.add_option("--plot-window", plot_window, "the stretch of time the plot draws, such as 10s-20s or 500ms-2s");
     app.add_option("--module", module, "the module file (default: the one beside this program)");
     app.add_flag("--force", force, "replace a file at the default output name that lanepick-render did not write");
@@ -290,7 +296,8 @@ int run(int argc, char **argv)
         for (const std::string &input : read)
             if (same_file(path, input))
                 return fail(std::string(what) + " " + path + " is a file the score reads" +
-                            (input == path ? "" : " (" + input + ")") + "; name another with " + (path == out ? "-o" : "--plot"));
+                            (input == path ? "" : " (" + input + ")") + "; name another with " +
+                            (path == out ? "-o" : "--plot"));
     }
     if (default_output && !force && std::filesystem::exists(out) && !written_by_renderer(out))
         return fail(out + " is there and was not written by lanepick-render; name the output with -o, or give --force "
@@ -322,7 +329,9 @@ int run(int argc, char **argv)
             if (!plot.empty()) waveform.add(samples, static_cast<size_t>(count));
         };
         if (!plot.empty() && score.control.signal)
-            options.control_sink = [&](const double *samples, int count) { control.add(samples, static_cast<size_t>(count)); };
+            options.control_sink = [&](const double *samples, int count) {
+                control.add(samples, static_cast<size_t>(count));
+            };
         Rendering main = render_score(score, options);
         std::fflush(stdout);
         writer->close();
@@ -339,7 +348,8 @@ int run(int argc, char **argv)
             picture.output = waveform.columns();
             picture.peak = waveform.peak();
             for (const Event &e : score.events)
-                picture.marks.push_back(std::min((e.frame + score.vector - 1) / score.vector * score.vector, score.length));
+                picture.marks.push_back(
+                    std::min((e.frame + score.vector - 1) / score.vector * score.vector, score.length));
             if (score.control.signal && control.any()) {
                 picture.control = true;
                 picture.control_columns = control.columns();

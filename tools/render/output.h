@@ -59,9 +59,9 @@ public:
     // Finishes the file; throws when anything written did not reach it.
     virtual void close() = 0;
 
-    double peak() const { return peak_; }         // the largest finite magnitude
-    int64_t clipped() const { return clipped_; }  // samples beyond full scale, for integer formats
-    bool clips() const { return clips_; }         // whether the format clips at full scale
+    double peak() const { return peak_; }        // the largest finite magnitude
+    int64_t clipped() const { return clipped_; } // samples beyond full scale, for integer formats
+    bool clips() const { return clips_; }        // whether the format clips at full scale
 
 protected:
     virtual void put(const double *samples, size_t count) = 0;

@@ -126,7 +126,9 @@ void write_plot(const std::string &path, const PlotData &data)
     // The waveform, scaled to its peak (at least full scale 1), with lines at full scale.
     const double peak = std::max(1.0, data.peak);
     frame_box(cr, 0);
-    auto wave_y = [&](double v) { return L::lane_top(0) + L::wave_height / 2.0 - v / peak * (L::wave_height / 2.0 - 1.0); };
+    auto wave_y = [&](double v) {
+        return L::lane_top(0) + L::wave_height / 2.0 - v / peak * (L::wave_height / 2.0 - 1.0);
+    };
     cairo_set_line_width(cr, 1.0);
     cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
     cairo_move_to(cr, L::left, wave_y(0.0));
@@ -185,7 +187,8 @@ void write_plot(const std::string &path, const PlotData &data)
     for (int64_t frame : data.marks) {
         if (frame < data.from || frame > data.to) continue;
         const double x = std::floor(L::left + static_cast<double>(frame - data.from) / static_cast<double>(span) *
-                                                  (L::plot_width - 1)) + 0.5;
+                                                  (L::plot_width - 1)) +
+                         0.5;
         cairo_move_to(cr, x, marks_top);
         cairo_line_to(cr, x, marks_bottom);
     }

@@ -12,9 +12,9 @@ namespace render {
 // can find a lane and a frame.
 struct PlotLayout {
     static constexpr int width = 1200;
-    static constexpr int left = 90;   // the lanes start here
-    static constexpr int right = 20;  // margin after the lanes
-    static constexpr int top = 40;    // room for the title
+    static constexpr int left = 90;  // the lanes start here
+    static constexpr int right = 20; // margin after the lanes
+    static constexpr int top = 40;   // room for the title
     static constexpr int wave_height = 220;
     static constexpr int lane_height = 56;
     static constexpr int gap = 10;    // between lanes
@@ -22,7 +22,10 @@ struct PlotLayout {
 
     static constexpr int plot_width = width - left - right;
     // The top pixel row of lane k: 0 is the waveform, k > 0 input k's gain.
-    static constexpr int lane_top(int k) { return k == 0 ? top : top + wave_height + gap + (k - 1) * (lane_height + gap); }
+    static constexpr int lane_top(int k)
+    {
+        return k == 0 ? top : top + wave_height + gap + (k - 1) * (lane_height + gap);
+    }
     static constexpr int lane_height_of(int k) { return k == 0 ? wave_height : lane_height; }
     static constexpr int height(int lanes) { return lane_top(lanes + 1) + bottom; }
 };
@@ -56,30 +59,30 @@ public:
 private:
     std::vector<int64_t> from_, to_; // frames of each column, to exclusive
     std::vector<Column> columns_;
-    int64_t start_ = 0, end_ = 0;    // the window
-    int64_t done_ = 0;   // frames taken so far
-    size_t first_ = 0;   // the first column not yet complete
+    int64_t start_ = 0, end_ = 0; // the window
+    int64_t done_ = 0;            // frames taken so far
+    size_t first_ = 0;            // the first column not yet complete
     double peak_ = 0.0, low_ = 0.0, high_ = 0.0;
     bool any_ = false;
 };
 
 struct GainLane {
-    int input;                  // from 1
+    int input; // from 1
     std::vector<Column> columns;
 };
 
 struct PlotData {
     std::string title;
     double rate = 48000.0;
-    int64_t from = 0, to = 0;             // the frames drawn
+    int64_t from = 0, to = 0; // the frames drawn
     std::vector<Column> output;
-    double peak = 0.0;                    // of the output, in the window
-    std::vector<int64_t> marks;           // frames at which the score's lines apply
-    bool control = false;                 // whether a control lane is drawn
+    double peak = 0.0;          // of the output, in the window
+    std::vector<int64_t> marks; // frames at which the score's lines apply
+    bool control = false;       // whether a control lane is drawn
     std::vector<Column> control_columns;
     double control_low = 0.0, control_high = 0.0;
     std::vector<GainLane> gains;
-    std::string note;                     // under the time axis, such as which inputs are not drawn
+    std::string note; // under the time axis, such as which inputs are not drawn
 };
 
 // Whether this build can draw plots.

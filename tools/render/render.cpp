@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <new>
-#include <stdexcept>
 #include <numeric>
+#include <stdexcept>
 
 #include "standin/standin.h"
 #include "tools/render/blocks.h"
@@ -49,7 +49,8 @@ public:
         standin::set_dsp_state(true);
         standin::clear_notifications();
         box_.reset(standin::box_new(score_.box_text));
-        if (!box_) throw ScoreError(score_.file, score_.box_line, "the host could not create \"" + score_.box_text + "\"");
+        if (!box_)
+            throw ScoreError(score_.file, score_.box_line, "the host could not create \"" + score_.box_text + "\"");
         void *box = box_.get();
         inputs_ = score_.multichannel ? connection_count(box) : standin::signal_inlets(box) - 1;
         channels_ = score_.channels.value_or(inputs_);
@@ -153,16 +154,19 @@ private:
             for (const auto &[k, input] : score_.inputs)
                 if (k > most)
                     throw ScoreError(score_.file, input.line,
-                                     "input " + std::to_string(k) + " is never there: the multichannel inlet carries at most " +
+                                     "input " + std::to_string(k) +
+                                         " is never there: the multichannel inlet carries at most " +
                                          std::to_string(most) + " channel(s)");
         }
         check_creation_arguments();
-        for (const std::string &problem : standin::creation_problems(score_.box_text)) console(score_.box_line, problem);
+        for (const std::string &problem : standin::creation_problems(score_.box_text))
+            console(score_.box_line, problem);
         const int64_t end = score_.length;
         int late_line = 0; // the repeats of an "every" line are warned of once
         for (const Event &e : score_.events) {
             if (e.action == Action::message && host_call(e.name))
-                throw ScoreError(score_.file, e.line, "\"" + e.name + "\" is a call the host makes itself, not a message");
+                throw ScoreError(score_.file, e.line,
+                                 "\"" + e.name + "\" is a call the host makes itself, not a message");
             std::string problem;
             if (e.action == Action::message)
                 problem = standin::message_problem(box, e.text.empty() ? e.name : e.name + " " + e.text);
@@ -170,7 +174,8 @@ private:
                 problem = standin::message_problem(box, e.name, standin::parse_atoms(e.text));
             if (problem.empty() && e.action == Action::message && e.name == "set") problem = set_problem(e.text);
             if (!problem.empty()) console(e.line, problem);
-            const bool query = e.action == Action::getconnections || e.action == Action::assist || e.action == Action::refpagename;
+            const bool query =
+                e.action == Action::getconnections || e.action == Action::assist || e.action == Action::refpagename;
             if (!query && border(e) >= end && e.line != late_line) {
                 late_line = e.line;
                 warn(e.line, "this comes at or after the end of the render (frame " + std::to_string(end) +
@@ -190,13 +195,15 @@ private:
             if (a.type == QUOR_ATOM_SYMBOL && a.w.s->name[0] == '@') break;
             const std::string word = standin::atoms_text({a});
             if (i > 2) {
-                console(score_.box_line, "extra creation argument \"" + word + "\" (a box takes the input count and "
-                                         "the input selected at first)");
+                console(score_.box_line, "extra creation argument \"" + word +
+                                             "\" (a box takes the input count and "
+                                             "the input selected at first)");
                 break;
             }
             if (a.type != QUOR_ATOM_INT) {
-                console(score_.box_line, "expected " + std::string(what[i - 1]) + " (a whole number) as creation argument " +
-                                             std::to_string(i) + ", found \"" + word + "\"");
+                console(score_.box_line, "expected " + std::string(what[i - 1]) +
+                                             " (a whole number) as creation argument " + std::to_string(i) +
+                                             ", found \"" + word + "\"");
                 continue;
             }
             if (i == 1 && a.w.i != inputs_)
@@ -263,12 +270,8 @@ private:
         void *box = box_.get();
         std::FILE *log = options_.log;
         switch (e.action) {
-        case Action::message:
-            standin::box_send(box, e.text.empty() ? e.name : e.name + " " + e.text);
-            break;
-        case Action::attribute:
-            standin::attr_set(box, e.name, standin::parse_atoms(e.text));
-            break;
+        case Action::message: standin::box_send(box, e.text.empty() ? e.name : e.name + " " + e.text); break;
+        case Action::attribute: standin::attr_set(box, e.name, standin::parse_atoms(e.text)); break;
         case Action::setdictionary: {
             quor_dictionary *d = dictionary_from_json(e.text);
             standin::box_setdictionary(box, d);
@@ -332,7 +335,8 @@ private:
                 int k = index - control_vectors + 1;
                 bool present = !score_.multichannel || k <= channels_;
                 if (!options_.solo.empty()) {
-                    const bool on = present && static_cast<size_t>(k) < options_.solo.size() && options_.solo[static_cast<size_t>(k)];
+                    const bool on = present && static_cast<size_t>(k) < options_.solo.size() &&
+                                    options_.solo[static_cast<size_t>(k)];
                     std::fill(v, v + frames, on ? 1.0 : 0.0);
                     continue;
                 }

@@ -203,10 +203,12 @@ std::shared_ptr<const Signal> file_signal(Reader &r, Score &score, const std::fi
     std::snprintf(rates, sizeof rates, "%g Hz and the score at %g Hz", file_rate, rate);
     if (!options.resample) r.fail(p.string() + " is at " + rates + "; --no-resample refuses to convert it");
     if (!can_resample())
-        r.fail(p.string() + " is at " + rates + ", and this build cannot convert sample rates (it was built without "
+        r.fail(p.string() + " is at " + rates +
+               ", and this build cannot convert sample rates (it was built without "
                "libsamplerate)");
     score.warnings.push_back(
-        ScoreError(score.file, r.line(), "warning: " + p.string() + " is at " + rates + "; it is converted to the score's rate")
+        ScoreError(score.file, r.line(),
+                   "warning: " + p.string() + " is at " + rates + "; it is converted to the score's rate")
             .what());
     try {
         samples = resample(samples, file_rate, rate);
@@ -278,14 +280,16 @@ Event action(Reader &r, const std::string &box_class)
         std::string problem = dictionary_json_problem(e.text);
         if (!problem.empty())
             r.fail("expected a JSON object after setdictionary, such as {\"connections\": [{\"in\": 0, \"out\": 0, "
-                   "\"gain\": 1.0}], but " + problem);
+                   "\"gain\": 1.0}], but " +
+                   problem);
     } else if (name == "getconnections") {
         e.action = Action::getconnections;
         no_more();
     } else if (name == "assist") {
         e.action = Action::assist;
         std::string which = r.word("\"inlet\" or \"outlet\" after assist");
-        if (which != "inlet" && which != "outlet") r.fail("expected \"inlet\" or \"outlet\" after assist, found \"" + which + "\"");
+        if (which != "inlet" && which != "outlet")
+            r.fail("expected \"inlet\" or \"outlet\" after assist, found \"" + which + "\"");
         e.name = which;
         e.number = r.integer("the " + which + " number", 0, std::numeric_limits<int32_t>::max());
         no_more();
@@ -404,13 +408,15 @@ Score parse_score(const std::string &text, const std::string &file, const ReadOp
             int k = static_cast<int>(r.integer("the input number", 1, max_channels));
             auto found = score.inputs.find(k);
             if (found != score.inputs.end())
-                r.fail("input " + std::to_string(k) + " is already given on line " + std::to_string(found->second.line));
+                r.fail("input " + std::to_string(k) + " is already given on line " +
+                       std::to_string(found->second.line));
             score.inputs[k] = Input{l.number, generator(r, score, folder, options)};
         } else if (keyword == "control") {
             once(r, control_line, "control");
             score.control = Input{l.number, generator(r, score, folder, options)};
         } else if (keyword == "channels") {
-            if (!score.multichannel) r.fail("\"channels\" is for mcs.lanepick~ only; a lanepick~ box has one inlet per input");
+            if (!score.multichannel)
+                r.fail("\"channels\" is for mcs.lanepick~ only; a lanepick~ box has one inlet per input");
             if (score.channels) r.fail("\"channels\" is already given on line " + std::to_string(score.channels_line));
             score.channels = static_cast<int>(r.integer("the channel count", 0, max_channels));
             score.channels_line = l.number;
@@ -439,14 +445,16 @@ Score parse_score(const std::string &text, const std::string &file, const ReadOp
             if (!r.done() && r.peek() == "to") {
                 r.word("to");
                 repeat.to = r.time("time after to", score.rate);
-                if (*repeat.to < repeat.from) r.fail("expected the time after to to be at or after the time after from");
+                if (*repeat.to < repeat.from)
+                    r.fail("expected the time after to to be at or after the time after from");
             }
             frames_of(r, repeat.to.value_or(repeat.from)); // refuses times past the limit of every time
             repeat.event = action(r, box_class);
             repeats.push_back(std::move(repeat));
         } else {
             r.fail("expected a statement (box, rate, vector, length, input, control, channels, control-channels, "
-                   "inplace, at or every), found \"" + keyword + "\"");
+                   "inplace, at or every), found \"" +
+                   keyword + "\"");
         }
     }
     if (!length_given) score.length = static_cast<int64_t>(score.rate);
@@ -454,8 +462,9 @@ Score parse_score(const std::string &text, const std::string &file, const ReadOp
         const double last = repeat.to ? *repeat.to : std::nextafter(static_cast<double>(score.length), 0.0);
         const double count = std::floor((last - repeat.from) / repeat.period) + 1.0;
         if (count > static_cast<double>(max_repeats))
-            throw ScoreError(file, repeat.event.line, "expected at most " + std::to_string(max_repeats) +
-                                                          " repeats on one line, found " + std::to_string(static_cast<int64_t>(count)));
+            throw ScoreError(file, repeat.event.line,
+                             "expected at most " + std::to_string(max_repeats) + " repeats on one line, found " +
+                                 std::to_string(static_cast<int64_t>(count)));
         for (int64_t k = 0; k < static_cast<int64_t>(count); ++k) {
             Event e = repeat.event;
             e.frame = static_cast<int64_t>(std::ceil(snap(repeat.from + static_cast<double>(k) * repeat.period)));
@@ -463,10 +472,12 @@ Score parse_score(const std::string &text, const std::string &file, const ReadOp
         }
     }
     // Lines that land before the same vector apply in the order of the file.
-    std::stable_sort(score.events.begin(), score.events.end(), [](const Event &a, const Event &b) { return a.line < b.line; });
+    std::stable_sort(score.events.begin(), score.events.end(),
+                     [](const Event &a, const Event &b) { return a.line < b.line; });
     for (const Event &e : score.events)
         if (e.action == Action::control && e.on && !score.control.signal)
-            throw ScoreError(file, e.line, "expected a \"control\" line giving the signal that \"control on\" connects");
+            throw ScoreError(file, e.line,
+                             "expected a \"control\" line giving the signal that \"control on\" connects");
     return score;
 }
 
@@ -486,7 +497,8 @@ Score read_score(const std::string &path, const ReadOptions &options)
     while (text.size() <= max_score_bytes && in.read(chunk, sizeof chunk).gcount() > 0)
         text.append(chunk, static_cast<size_t>(in.gcount()));
     if (text.size() > max_score_bytes)
-        throw ScoreError(path, 0, "is larger than " + std::to_string(max_score_bytes >> 20) + " MiB, too large for a score");
+        throw ScoreError(path, 0,
+                         "is larger than " + std::to_string(max_score_bytes >> 20) + " MiB, too large for a score");
     return parse_score(text, path, options);
 }
 

@@ -32,14 +32,14 @@ enum class Action {
     getconnections, // queries, answered on the log
     assist,
     refpagename,
-    dsp,            // the host's DSP state switched
-    control,        // the control signal connected or disconnected
-    channels        // a new channel count on the multichannel inlet
+    dsp,     // the host's DSP state switched
+    control, // the control signal connected or disconnected
+    channels // a new channel count on the multichannel inlet
 };
 
 struct Event {
-    int64_t frame;      // applied before the first vector that starts at or after it
-    int line;           // where the score says it
+    int64_t frame; // applied before the first vector that starts at or after it
+    int line;      // where the score says it
     Action action;
     std::string name;   // message or attribute name; "inlet"/"outlet" for assist
     std::string text;   // message arguments as typed, or the dictionary's JSON
@@ -53,21 +53,21 @@ struct Input {
 };
 
 struct Score {
-    std::string file;        // as given, for messages
-    std::string box_text;    // the creation text, class name first
+    std::string file;     // as given, for messages
+    std::string box_text; // the creation text, class name first
     int box_line = 0;
     bool multichannel = false;
-    double rate = 48000.0;   // samples per second
-    int vector = 64;         // frames per signal vector
-    int64_t length = 48000;  // frames to render
-    std::map<int, Input> inputs;     // by input number, from 1
-    Input control;                   // a null signal: nothing connected
-    std::optional<int> channels;     // mcs.lanepick~: channels of the multichannel inlet
+    double rate = 48000.0;       // samples per second
+    int vector = 64;             // frames per signal vector
+    int64_t length = 48000;      // frames to render
+    std::map<int, Input> inputs; // by input number, from 1
+    Input control;               // a null signal: nothing connected
+    std::optional<int> channels; // mcs.lanepick~: channels of the multichannel inlet
     int channels_line = 0;
-    int control_channels = 1;        // channels of the control signal
+    int control_channels = 1; // channels of the control signal
     bool inplace = false;
-    std::vector<Event> events;       // in file order
-    std::vector<std::string> files;  // the files the score reads, as found
+    std::vector<Event> events;         // in file order
+    std::vector<std::string> files;    // the files the score reads, as found
     std::vector<std::string> warnings; // "FILE:LINE: warning: ..." from reading
 };
 

@@ -53,16 +53,24 @@ private:
 // operations in the same order as it would alone.
 constexpr double sine_series(double x, double x2)
 {
-    return x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0 +
-           x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0 + x2 * (-1.0 / 1307674368000.0 +
-           x2 * (1.0 / 355687428096000.0)))))))));
+    return x * (1.0 + x2 * (-1.0 / 6.0 +
+                            x2 * (1.0 / 120.0 +
+                                  x2 * (-1.0 / 5040.0 +
+                                        x2 * (1.0 / 362880.0 + x2 * (-1.0 / 39916800.0 +
+                                                                     x2 * (1.0 / 6227020800.0 +
+                                                                           x2 * (-1.0 / 1307674368000.0 +
+                                                                                 x2 * (1.0 / 355687428096000.0)))))))));
 }
 
 constexpr double cosine_series(double x2)
 {
-    return 1.0 + x2 * (-1.0 / 2.0 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0 +
-           x2 * (-1.0 / 3628800.0 + x2 * (1.0 / 479001600.0 + x2 * (-1.0 / 87178291200.0 +
-           x2 * (1.0 / 20922789888000.0))))))));
+    return 1.0 + x2 * (-1.0 / 2.0 +
+                       x2 * (1.0 / 24.0 +
+                             x2 * (-1.0 / 720.0 +
+                                   x2 * (1.0 / 40320.0 +
+                                         x2 * (-1.0 / 3628800.0 +
+                                               x2 * (1.0 / 479001600.0 +
+                                                     x2 * (-1.0 / 87178291200.0 + x2 * (1.0 / 20922789888000.0))))))));
 }
 
 // fmod(y, 1.0), exactly, without the library call or a conversion to a
@@ -98,7 +106,8 @@ struct Folded {
 // operations on more samples at once, without fused multiply-adds, so the
 // same bits. Not under ThreadSanitizer, whose run-time is not yet set up when
 // the loader picks.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_THREAD__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) &&                           \
+    !defined(__SANITIZE_THREAD__)
 #define LANEPICK_WIDE_VARIANTS __attribute__((target_clones("avx2", "default")))
 #else
 #define LANEPICK_WIDE_VARIANTS
@@ -106,8 +115,8 @@ struct Folded {
 
 // amplitude * sin(2 pi (frequency * frame / rate + phase)) for count (at
 // most sine_block) frames from first.
-LANEPICK_WIDE_VARIANTS void sine_block_fill(double *out, double first, int count, double frequency, double amplitude, double phase,
-                     double rate)
+LANEPICK_WIDE_VARIANTS void sine_block_fill(double *out, double first, int count, double frequency, double amplitude,
+                                            double phase, double rate)
 {
     Folded f;
     for (int i = 0; i < count; ++i) {
@@ -170,8 +179,8 @@ public:
     void fill(double *out, int64_t frame, int count) const override
     {
         for (int done = 0; done < count; done += sine_block)
-            sine_block_fill(out + done, static_cast<double>(frame + done), std::min(sine_block, count - done), frequency,
-                            amplitude, phase, rate);
+            sine_block_fill(out + done, static_cast<double>(frame + done), std::min(sine_block, count - done),
+                            frequency, amplitude, phase, rate);
     }
 
 private:
@@ -188,7 +197,10 @@ inline double cycle(double frequency, double frame, double rate, double phase)
 
 class ShapeSignal final : public Signal {
 public:
-    ShapeSignal(Shape s, double f, double a, double p, double r) : shape(s), frequency(f), amplitude(a), phase(p), rate(r) {}
+    ShapeSignal(Shape s, double f, double a, double p, double r)
+        : shape(s), frequency(f), amplitude(a), phase(p), rate(r)
+    {
+    }
     double at(int64_t frame) const override
     {
         const double c = cycle(frequency, static_cast<double>(frame), rate, phase);
@@ -250,7 +262,7 @@ private:
     double value(int64_t frame) const
     {
         uint64_t bits = mix(seed ^ static_cast<uint64_t>(frame));
-        double unit = static_cast<double>(bits >> 11) * 0x1.0p-53;  // [0, 1)
+        double unit = static_cast<double>(bits >> 11) * 0x1.0p-53; // [0, 1)
         return amplitude * (2.0 * unit - 1.0);
     }
     double amplitude;
@@ -418,7 +430,8 @@ std::vector<double> read_channel(const std::string &path, int channel, double *r
     sf_count_t got = sf_readf_double(file, frames.data(), info.frames);
     sf_close(file);
     std::vector<double> samples(static_cast<size_t>(got));
-    for (sf_count_t i = 0; i < got; ++i) samples[static_cast<size_t>(i)] = frames[static_cast<size_t>(i * info.channels + channel - 1)];
+    for (sf_count_t i = 0; i < got; ++i)
+        samples[static_cast<size_t>(i)] = frames[static_cast<size_t>(i * info.channels + channel - 1)];
     *rate = info.samplerate;
     return samples;
 #else
