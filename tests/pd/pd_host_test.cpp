@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -29,18 +31,8 @@ constexpr int sample_rate = 44100;
 
 // ---- Files ---------------------------------------------------------------------
 
-std::string slurp(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void spit(const fs::path &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+using lanepick_test::slurp;
+using lanepick_test::spit;
 
 void put32(std::string &s, uint32_t v)
 {

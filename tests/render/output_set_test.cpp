@@ -7,24 +7,15 @@
 #include <sstream>
 #include <string>
 
+#include "tests/files.h"
 #include "tools/render/output.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void spit(const fs::path &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+using lanepick_test::slurp;
+using lanepick_test::spit;
 
 class OutputSetTest : public ::testing::Test {
 protected:

@@ -29,6 +29,7 @@
 #include <samplerate.h>
 #endif
 
+#include "tests/files.h"
 #include "tools/render/output.h"
 #include "tools/render/plot.h"
 
@@ -36,18 +37,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void spit(const fs::path &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+using lanepick_test::slurp;
+using lanepick_test::spit;
 
 std::string replace_all(std::string text, const std::string &from, const std::string &to)
 {
