@@ -75,11 +75,11 @@ quor_class *internal_class(Kind kind)
 
 namespace host {
 
-void message(void *record, void *selector, int argc, const Arg *argv)
+void message(void *record, void *message_name, int argc, const Arg *argv)
 {
     auto *x = static_cast<quor_object *>(record);
     quor_class *c = x->cls;
-    auto *name = static_cast<quor_symbol *>(selector);
+    auto *name = static_cast<quor_symbol *>(message_name);
     std::vector<quor_atom> atoms = atoms_of(argc, argv);
 
     MethodEntry *m = find_method(c, name);

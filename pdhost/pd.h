@@ -78,7 +78,7 @@ void *construct(void *host, void *name, int argc, const Arg *argv);
 // The record's box is being freed: its destructor runs and the record goes.
 void destroy(void *record);
 // A message by name with its arguments.
-void message(void *record, void *selector, int argc, const Arg *argv);
+void message(void *record, void *message_name, int argc, const Arg *argv);
 // DSP setup: connections[k] counts the signal connections of inlet k.
 // False when the record added no perform routine.
 bool dsp(void *record, int16_t *connections, int32_t inlets, double sample_rate, int32_t frames);
