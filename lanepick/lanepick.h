@@ -30,7 +30,8 @@ struct lanepick_object {
     quor_signal_object dsp_header; // the host's
 
     // The host's attribute system writes these whole, from a message thread;
-    // read them with lanepick_ramptime and lanepick_stepmode. [main-thread]
+    // read them with lanepick_ramptime, lanepick_stepmode and
+    // lanepick_equal_power_curve. [main-thread]
     double ramptime; // milliseconds ("ramptime", alias "ramp")
     int8_t stepmode; // non-zero: control changes step through the inputs
     quor_int curve;  // crossfade curve: 0 (or less) linear, 1 (or more) equal power
