@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cases.h"
 #include "tests/files.h"
 
 namespace fs = std::filesystem;
@@ -31,6 +32,8 @@ constexpr int sample_rate = 44100;
 
 // ---- Files ---------------------------------------------------------------------
 
+using lanepick_test::case_name;
+using lanepick_test::PrintTo;
 using lanepick_test::slurp;
 using lanepick_test::spit;
 
@@ -181,22 +184,6 @@ struct PdCase {
     std::vector<Box> boxes;
     std::vector<Message> messages;
 };
-
-template <class Case>
-std::string case_name(const ::testing::TestParamInfo<Case> &info)
-{
-    return info.param.name;
-}
-
-template <class Case>
-    requires requires(const Case &c)
-    {
-        c.name;
-    }
-void PrintTo(const Case &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 // Which frames Pd computes: all but those while DSP is off.
 std::vector<bool> dsp_on_frames(const PdCase &c)

@@ -29,6 +29,7 @@
 #include <samplerate.h>
 #endif
 
+#include "tests/cases.h"
 #include "tests/files.h"
 #include "tools/render/output.h"
 #include "tools/render/plot.h"
@@ -37,6 +38,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using lanepick_test::case_name;
+using lanepick_test::PrintTo;
 using lanepick_test::slurp;
 using lanepick_test::spit;
 
@@ -45,23 +48,6 @@ std::string replace_all(std::string text, const std::string &from, const std::st
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
-}
-
-// Every table of cases names its rows; tests and their messages use the name.
-template <class Case>
-std::string case_name(const ::testing::TestParamInfo<Case> &info)
-{
-    return info.param.name;
-}
-
-template <class Case>
-    requires requires(const Case &c)
-    {
-        c.name;
-    }
-void PrintTo(const Case &c, std::ostream *os)
-{
-    *os << c.name;
 }
 
 struct Result {
