@@ -2,6 +2,8 @@
 // mix.
 #pragma once
 
+#include <emmintrin.h>
+
 #include "lanepick/lanepick.h"
 
 // The equal-power weight of a linear gain g: sin(a) for an angle a that g
@@ -21,5 +23,23 @@ inline double lanepick_equal_power(double g)
     g = g > 0.0 ? g : 0.0;
     g = g < 1.0 ? g : 1.0;
     const double n = c * g, e = 1.0 - d * g, ne = n * e;
+    return (ne + ne) / (n * n + e * e);
+}
+
+// Two gains side by side in one SSE2 register, so that one division shapes
+// both.
+typedef double lanepick_gain_pair __attribute__((vector_size(16)));
+
+// lanepick_equal_power of each of two gains, with the same bits: the same
+// operations, lane by lane. maxpd and minpd are the scalar clamp's two
+// comparisons, NaN and -0.0 included (both give their second operand when
+// the comparison is false), in one instruction each. [any-thread]
+inline lanepick_gain_pair lanepick_equal_power_pair(lanepick_gain_pair g)
+{
+    constexpr double c = 0.70710678118654757;
+    constexpr double d = 1.0 - c;
+    g = reinterpret_cast<lanepick_gain_pair>(
+        _mm_min_pd(_mm_max_pd(reinterpret_cast<__m128d>(g), _mm_set1_pd(0.0)), _mm_set1_pd(1.0)));
+    const lanepick_gain_pair n = c * g, e = 1.0 - d * g, ne = n * e;
     return (ne + ne) / (n * n + e * e);
 }

@@ -41,7 +41,7 @@ void relist(lanepick_object *x, int32_t k, bool was_ramping)
 // The gain chains of one to four slots, interleaved so that their dependent
 // additions overlap; every sample still adds the slots in ascending order,
 // after what earlier groups left in sum (or +0.0 for the first group).
-template <bool first, bool shaped>
+template <bool first>
 void mix4(double *sum, const double *a, const double *b, const double *c, const double *d, lanepick_ramp *ra,
           lanepick_ramp *rb, lanepick_ramp *rc, lanepick_ramp *rd, int32_t from, int32_t n)
 {
@@ -50,10 +50,10 @@ void mix4(double *sum, const double *a, const double *b, const double *c, const 
     a += from, b += from, c += from, d += from;
     for (int32_t i = 0; i < n; ++i) {
         double s = first ? 0.0 : sum[i];
-        s += weight<shaped>(ga) * a[i];
-        s += weight<shaped>(gb) * b[i];
-        s += weight<shaped>(gc) * c[i];
-        s += weight<shaped>(gd) * d[i];
+        s += ga * a[i];
+        s += gb * b[i];
+        s += gc * c[i];
+        s += gd * d[i];
         sum[i] = s;
         ga += ia;
         gb += ib;
@@ -63,7 +63,7 @@ void mix4(double *sum, const double *a, const double *b, const double *c, const 
     ra->gain = ga, rb->gain = gb, rc->gain = gc, rd->gain = gd;
 }
 
-template <bool first, bool shaped>
+template <bool first>
 void mix2(double *sum, const double *a, const double *b, lanepick_ramp *ra, lanepick_ramp *rb, int32_t from, int32_t n)
 {
     double ga = ra->gain, gb = rb->gain;
@@ -71,13 +71,54 @@ void mix2(double *sum, const double *a, const double *b, lanepick_ramp *ra, lane
     a += from, b += from;
     for (int32_t i = 0; i < n; ++i) {
         double s = first ? 0.0 : sum[i];
-        s += weight<shaped>(ga) * a[i];
-        s += weight<shaped>(gb) * b[i];
+        s += ga * a[i];
+        s += gb * b[i];
         sum[i] = s;
         ga += ia;
         gb += ib;
     }
     ra->gain = ga, rb->gain = gb;
+}
+
+// The same with the equal-power curve: the gains go in pairs, so that one
+// division shapes two slots' weights.
+template <bool first>
+void mix4_shaped(double *sum, const double *a, const double *b, const double *c, const double *d, lanepick_ramp *ra,
+                 lanepick_ramp *rb, lanepick_ramp *rc, lanepick_ramp *rd, int32_t from, int32_t n)
+{
+    lanepick_gain_pair gab = {ra->gain, rb->gain}, gcd = {rc->gain, rd->gain};
+    const lanepick_gain_pair iab = {ra->increment, rb->increment}, icd = {rc->increment, rd->increment};
+    a += from, b += from, c += from, d += from;
+    for (int32_t i = 0; i < n; ++i) {
+        const lanepick_gain_pair wab = lanepick_equal_power_pair(gab), wcd = lanepick_equal_power_pair(gcd);
+        double s = first ? 0.0 : sum[i];
+        s += wab[0] * a[i];
+        s += wab[1] * b[i];
+        s += wcd[0] * c[i];
+        s += wcd[1] * d[i];
+        sum[i] = s;
+        gab += iab;
+        gcd += icd;
+    }
+    ra->gain = gab[0], rb->gain = gab[1], rc->gain = gcd[0], rd->gain = gcd[1];
+}
+
+template <bool first>
+void mix2_shaped(double *sum, const double *a, const double *b, lanepick_ramp *ra, lanepick_ramp *rb, int32_t from,
+                 int32_t n)
+{
+    lanepick_gain_pair g = {ra->gain, rb->gain};
+    const lanepick_gain_pair increment = {ra->increment, rb->increment};
+    a += from, b += from;
+    for (int32_t i = 0; i < n; ++i) {
+        const lanepick_gain_pair w = lanepick_equal_power_pair(g);
+        double s = first ? 0.0 : sum[i];
+        s += w[0] * a[i];
+        s += w[1] * b[i];
+        sum[i] = s;
+        g += increment;
+    }
+    ra->gain = g[0], rb->gain = g[1];
 }
 
 template <bool first, bool shaped>
@@ -95,6 +136,31 @@ void mix1(double *sum, const double *a, lanepick_ramp *ra, int32_t from, int32_t
     ra->gain = ga;
 }
 
+// One group of four or two slots, with the gains as they are or shaped.
+template <bool first, bool shaped>
+void mix4_of(double *sum, const double *const *inputs, lanepick_ramp *ramps, const int32_t *group, int32_t from,
+             int32_t n)
+{
+    const int32_t a = group[0], b = group[1], c = group[2], d = group[3];
+    if constexpr (shaped)
+        mix4_shaped<first>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b], &ramps[c], &ramps[d],
+                           from, n);
+    else
+        mix4<first>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b], &ramps[c], &ramps[d], from,
+                    n);
+}
+
+template <bool first, bool shaped>
+void mix2_of(double *sum, const double *const *inputs, lanepick_ramp *ramps, const int32_t *group, int32_t from,
+             int32_t n)
+{
+    const int32_t a = group[0], b = group[1];
+    if constexpr (shaped)
+        mix2_shaped<first>(sum, inputs[a], inputs[b], &ramps[a], &ramps[b], from, n);
+    else
+        mix2<first>(sum, inputs[a], inputs[b], &ramps[a], &ramps[b], from, n);
+}
+
 // Mixes one chunk of the listed slots list[0..listed) into sum.
 template <bool shaped>
 void mix_chunk(double *sum, const double *const *inputs, lanepick_ramp *ramps, const int32_t *list, int32_t listed,
@@ -102,20 +168,16 @@ void mix_chunk(double *sum, const double *const *inputs, lanepick_ramp *ramps, c
 {
     int32_t j = 0;
     for (; j + 4 <= listed; j += 4) {
-        const int32_t a = list[j], b = list[j + 1], c = list[j + 2], d = list[j + 3];
         if (j == 0)
-            mix4<true, shaped>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b], &ramps[c],
-                               &ramps[d], from, n);
+            mix4_of<true, shaped>(sum, inputs, ramps, list + j, from, n);
         else
-            mix4<false, shaped>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b], &ramps[c],
-                                &ramps[d], from, n);
+            mix4_of<false, shaped>(sum, inputs, ramps, list + j, from, n);
     }
     if (j + 2 <= listed) {
-        const int32_t a = list[j], b = list[j + 1];
         if (j == 0)
-            mix2<true, shaped>(sum, inputs[a], inputs[b], &ramps[a], &ramps[b], from, n);
+            mix2_of<true, shaped>(sum, inputs, ramps, list + j, from, n);
         else
-            mix2<false, shaped>(sum, inputs[a], inputs[b], &ramps[a], &ramps[b], from, n);
+            mix2_of<false, shaped>(sum, inputs, ramps, list + j, from, n);
         j += 2;
     }
     if (j < listed) {

@@ -64,6 +64,37 @@ TEST(EqualPower, EdgesAndValuesOutsideTheRange)
     }
 }
 
+// The mixing code shapes two slots' gains at once; each lane must give the
+// scalar function's bits, edges and values outside the range included.
+TEST(EqualPower, ShapesAPairOfGainsWithTheBitsOfEachAlone)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double edges[] = {0.0,
+                            -0.0,
+                            1.0,
+                            -7.503546395337679e-15,
+                            1.0000000000000075,
+                            -inf,
+                            inf,
+                            nan,
+                            0.5,
+                            std::numeric_limits<double>::denorm_min()};
+    for (double a : edges)
+        for (double b : edges) {
+            const lanepick_gain_pair w = lanepick_equal_power_pair(lanepick_gain_pair{a, b});
+            EXPECT_TRUE(same_bits(w[0], lanepick_equal_power(a))) << a << " beside " << b;
+            EXPECT_TRUE(same_bits(w[1], lanepick_equal_power(b))) << b << " beside " << a;
+        }
+    constexpr int steps = 1 << 20;
+    for (int i = 0; i <= steps; ++i) {
+        const double g = static_cast<double>(i) / steps;
+        const lanepick_gain_pair w = lanepick_equal_power_pair(lanepick_gain_pair{g, 1.0 - g});
+        ASSERT_TRUE(same_bits(w[0], lanepick_equal_power(g))) << g;
+        ASSERT_TRUE(same_bits(w[1], lanepick_equal_power(1.0 - g))) << 1.0 - g;
+    }
+}
+
 TEST(EqualPower, LiesAboveTheLinearCurveAndMeetsItAtTheEnds)
 {
     // Halfway each of two inputs carries the square root of one half.
