@@ -821,13 +821,26 @@ TEST_F(RenderCommand, MessagesListEveryMessageAndAttributeTheBoxRegistered)
 }
 
 // A render of more than a second, with standard error on a terminal (made
-// by script(1)) and without.
+// by script(1)) and without. How long a score takes to render depends on the
+// machine, so a first timed render sets the length that takes about three
+// seconds here.
 TEST_F(RenderCommand, ProgressLineShowsOnATerminalOnly)
 {
     if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script command";
-    std::string score = "box lanepick~ 512 1\nlength 30 s\n";
-    for (int k = 1; k <= 512; ++k) score += "input " + std::to_string(k) + " sine " + std::to_string(100 + k) + "\n";
-    spit(work() / "long.score", score);
+    const auto score_of = [](int seconds) {
+        std::string score = "box lanepick~ 512 1\nlength " + std::to_string(seconds) + " s\n";
+        for (int k = 1; k <= 512; ++k)
+            score += "input " + std::to_string(k) + " sine " + std::to_string(100 + k) + "\n";
+        return score;
+    };
+    constexpr int trial_seconds = 4;
+    spit(work() / "long.score", score_of(trial_seconds));
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(run("long.score -o long.f64 -q").status, 0);
+    const std::chrono::duration<double> trial = std::chrono::steady_clock::now() - started;
+    const double seconds = std::clamp(3.0 * trial_seconds / trial.count(), 2.0 * trial_seconds, 600.0);
+    spit(work() / "long.score", score_of(static_cast<int>(seconds)));
+
     const std::string command = "cd '" + work().string() +
                                 "' && script -qec \"'" LANEPICK_RENDER_COMMAND
                                 "' long.score -o long.f64 -q\" /dev/null > '" +
