@@ -96,14 +96,20 @@ int32_t run_end(const double *signal, int32_t from, int32_t frames, const Run &r
 {
     // A control that changes at every sample ends its runs here.
     if (from + 1 == frames || !continues(run, signal[from + 1])) return from + 1;
-    // The usual steady signal is constant to the end: each sample has the
-    // bits of the next, which the C library's comparison finds fastest.
-    const auto rest = static_cast<size_t>(frames - from - 1);
-    if (std::memcmp(signal + from, signal + from + 1, rest * sizeof(double)) == 0) return frames;
     four_words pattern;
     const two_doubles first = {signal[from], signal[from]};
     std::memcpy(&pattern, &first, sizeof pattern);
     int32_t j = from;
+    // The usual steady signal is constant to the end. Once a block has the
+    // bits of its first sample, the rest is constant exactly when it has the
+    // bits of what lies a block earlier, which the C library's comparison
+    // finds fastest: both sides are aligned alike, unlike a comparison of
+    // each sample with the next.
+    if (j + block <= frames && same_bits(signal + j, pattern)) {
+        const auto rest = static_cast<size_t>(frames - j - block);
+        if (std::memcmp(signal + j, signal + j + block, rest * sizeof(double)) == 0) return frames;
+        j += block;
+    }
     while (j + block <= frames && (same_bits(signal + j, pattern) || holds(signal + j, run))) j += block;
     while (j < frames && continues(run, signal[j])) ++j;
     return j;

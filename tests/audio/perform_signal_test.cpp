@@ -199,6 +199,38 @@ TEST_F(PerformSignal, NoDeliveredInputGivesSilence)
     for (int i = 0; i < 4; ++i) EXPECT_EQ(chain.output(box.get())[i], 0.0) << "frame " << i;
 }
 
+// A control that stays on input 1 but at one sample, wherever in the vector
+// that sample lies: at the edge of a block the routine tests at once, in the
+// middle, last.
+TEST_F(PerformSignal, AChangeInAnOtherwiseSteadyControlIsHeardWhereverItFalls)
+{
+    struct Row {
+        const char *name;
+        double value;    // the control from the changed sample on
+        bool only_there; // back to 1.0 after the changed sample
+        int input;       // what the changed sample selects
+    };
+    const Row rows[] = {
+        {"a switch to input 2", 2.0, false, 2},  {"one sample of input 2", 2.0, true, 2},
+        {"one sample of silence", 0.0, true, 0}, {"the same input with other bits", 1.5, false, 1},
+        {"one sample of NaN", nan, true, 0},
+    };
+    constexpr int frames = 64;
+    for (const Row &row : rows)
+        for (int at = 0; at < frames; ++at) {
+            Box box = make_box("lanepick~ 2 @ramptime 0");
+            SignalRig rig(box.get(), 2);
+            rig.play(std::vector<double>(frames, 1.0));
+            std::vector<double> control(frames, 1.0);
+            for (int i = at; i < (row.only_there ? at + 1 : frames); ++i) control[i] = row.value;
+            const std::vector<double> out = rig.play(control);
+            for (int i = 0; i < frames; ++i) {
+                const bool changed = i == at || (i > at && !row.only_there);
+                ASSERT_EQ(out[i], changed ? 10.0 * row.input : 10.0) << row.name << " at " << at << ", frame " << i;
+            }
+        }
+}
+
 // A control signal that changes often, for comparing renders.
 std::vector<double> render(const char *box_text, int total, int vector, int inplace)
 {
