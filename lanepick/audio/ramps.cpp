@@ -20,6 +20,16 @@ inline double weight(double gain)
     return shaped ? lanepick_equal_power(gain) : gain;
 }
 
+// Two slots' weights at once, their gains side by side.
+template <bool shaped>
+inline lanepick_gain_pair weights(lanepick_gain_pair gains)
+{
+    if constexpr (shaped)
+        return lanepick_equal_power_pair(gains);
+    else
+        return gains;
+}
+
 // Keeps slot k on the ramping list exactly while it ramps.
 void relist(lanepick_object *x, int32_t k, bool was_ramping)
 {
@@ -40,57 +50,18 @@ void relist(lanepick_object *x, int32_t k, bool was_ramping)
 
 // The gain chains of one to four slots, interleaved so that their dependent
 // additions overlap; every sample still adds the slots in ascending order,
-// after what earlier groups left in sum (or +0.0 for the first group).
-template <bool first>
+// after what earlier groups left in sum (or +0.0 for the first group). The
+// gains go in pairs, so that with the equal-power curve one division shapes
+// two slots' weights.
+template <bool first, bool shaped>
 void mix4(double *sum, const double *a, const double *b, const double *c, const double *d, lanepick_ramp *ra,
           lanepick_ramp *rb, lanepick_ramp *rc, lanepick_ramp *rd, int32_t from, int32_t n)
-{
-    double ga = ra->gain, gb = rb->gain, gc = rc->gain, gd = rd->gain;
-    const double ia = ra->increment, ib = rb->increment, ic = rc->increment, id = rd->increment;
-    a += from, b += from, c += from, d += from;
-    for (int32_t i = 0; i < n; ++i) {
-        double s = first ? 0.0 : sum[i];
-        s += ga * a[i];
-        s += gb * b[i];
-        s += gc * c[i];
-        s += gd * d[i];
-        sum[i] = s;
-        ga += ia;
-        gb += ib;
-        gc += ic;
-        gd += id;
-    }
-    ra->gain = ga, rb->gain = gb, rc->gain = gc, rd->gain = gd;
-}
-
-template <bool first>
-void mix2(double *sum, const double *a, const double *b, lanepick_ramp *ra, lanepick_ramp *rb, int32_t from, int32_t n)
-{
-    double ga = ra->gain, gb = rb->gain;
-    const double ia = ra->increment, ib = rb->increment;
-    a += from, b += from;
-    for (int32_t i = 0; i < n; ++i) {
-        double s = first ? 0.0 : sum[i];
-        s += ga * a[i];
-        s += gb * b[i];
-        sum[i] = s;
-        ga += ia;
-        gb += ib;
-    }
-    ra->gain = ga, rb->gain = gb;
-}
-
-// The same with the equal-power curve: the gains go in pairs, so that one
-// division shapes two slots' weights.
-template <bool first>
-void mix4_shaped(double *sum, const double *a, const double *b, const double *c, const double *d, lanepick_ramp *ra,
-                 lanepick_ramp *rb, lanepick_ramp *rc, lanepick_ramp *rd, int32_t from, int32_t n)
 {
     lanepick_gain_pair gab = {ra->gain, rb->gain}, gcd = {rc->gain, rd->gain};
     const lanepick_gain_pair iab = {ra->increment, rb->increment}, icd = {rc->increment, rd->increment};
     a += from, b += from, c += from, d += from;
     for (int32_t i = 0; i < n; ++i) {
-        const lanepick_gain_pair wab = lanepick_equal_power_pair(gab), wcd = lanepick_equal_power_pair(gcd);
+        const lanepick_gain_pair wab = weights<shaped>(gab), wcd = weights<shaped>(gcd);
         double s = first ? 0.0 : sum[i];
         s += wab[0] * a[i];
         s += wab[1] * b[i];
@@ -103,15 +74,14 @@ void mix4_shaped(double *sum, const double *a, const double *b, const double *c,
     ra->gain = gab[0], rb->gain = gab[1], rc->gain = gcd[0], rd->gain = gcd[1];
 }
 
-template <bool first>
-void mix2_shaped(double *sum, const double *a, const double *b, lanepick_ramp *ra, lanepick_ramp *rb, int32_t from,
-                 int32_t n)
+template <bool first, bool shaped>
+void mix2(double *sum, const double *a, const double *b, lanepick_ramp *ra, lanepick_ramp *rb, int32_t from, int32_t n)
 {
     lanepick_gain_pair g = {ra->gain, rb->gain};
     const lanepick_gain_pair increment = {ra->increment, rb->increment};
     a += from, b += from;
     for (int32_t i = 0; i < n; ++i) {
-        const lanepick_gain_pair w = lanepick_equal_power_pair(g);
+        const lanepick_gain_pair w = weights<shaped>(g);
         double s = first ? 0.0 : sum[i];
         s += w[0] * a[i];
         s += w[1] * b[i];
@@ -136,31 +106,6 @@ void mix1(double *sum, const double *a, lanepick_ramp *ra, int32_t from, int32_t
     ra->gain = ga;
 }
 
-// One group of four or two slots, with the gains as they are or shaped.
-template <bool first, bool shaped>
-void mix4_of(double *sum, const double *const *inputs, lanepick_ramp *ramps, const int32_t *group, int32_t from,
-             int32_t n)
-{
-    const int32_t a = group[0], b = group[1], c = group[2], d = group[3];
-    if constexpr (shaped)
-        mix4_shaped<first>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b], &ramps[c], &ramps[d],
-                           from, n);
-    else
-        mix4<first>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b], &ramps[c], &ramps[d], from,
-                    n);
-}
-
-template <bool first, bool shaped>
-void mix2_of(double *sum, const double *const *inputs, lanepick_ramp *ramps, const int32_t *group, int32_t from,
-             int32_t n)
-{
-    const int32_t a = group[0], b = group[1];
-    if constexpr (shaped)
-        mix2_shaped<first>(sum, inputs[a], inputs[b], &ramps[a], &ramps[b], from, n);
-    else
-        mix2<first>(sum, inputs[a], inputs[b], &ramps[a], &ramps[b], from, n);
-}
-
 // Mixes one chunk of the listed slots list[0..listed) into sum.
 template <bool shaped>
 void mix_chunk(double *sum, const double *const *inputs, lanepick_ramp *ramps, const int32_t *list, int32_t listed,
@@ -168,16 +113,20 @@ void mix_chunk(double *sum, const double *const *inputs, lanepick_ramp *ramps, c
 {
     int32_t j = 0;
     for (; j + 4 <= listed; j += 4) {
+        const int32_t a = list[j], b = list[j + 1], c = list[j + 2], d = list[j + 3];
         if (j == 0)
-            mix4_of<true, shaped>(sum, inputs, ramps, list + j, from, n);
+            mix4<true, shaped>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b], &ramps[c],
+                               &ramps[d], from, n);
         else
-            mix4_of<false, shaped>(sum, inputs, ramps, list + j, from, n);
+            mix4<false, shaped>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b], &ramps[c],
+                                &ramps[d], from, n);
     }
     if (j + 2 <= listed) {
+        const int32_t a = list[j], b = list[j + 1];
         if (j == 0)
-            mix2_of<true, shaped>(sum, inputs, ramps, list + j, from, n);
+            mix2<true, shaped>(sum, inputs[a], inputs[b], &ramps[a], &ramps[b], from, n);
         else
-            mix2_of<false, shaped>(sum, inputs, ramps, list + j, from, n);
+            mix2<false, shaped>(sum, inputs[a], inputs[b], &ramps[a], &ramps[b], from, n);
         j += 2;
     }
     if (j < listed) {
