@@ -3,6 +3,7 @@
 // in-place processing.
 #include <random>
 
+#include "audio/reference.h"
 #include "support.h"
 
 using lanepick_test::Box;
@@ -103,21 +104,6 @@ TEST_F(PerformControl, CallsWithNothingToDo)
     EXPECT_EQ(box->ramps[0].steps_left, before.steps_left) << "no delivered input: no slot visited";
 }
 
-// The per-sample rule, from the mixing step and the selected input.
-void reference_perform(lanepick_object *x, double **ins, int32_t count, double *out, int32_t frames)
-{
-    lanepick_apply_pending(x);
-    const int32_t delivered = count - x->input_offset;
-    const int32_t selected = x->audio_selected;
-    for (int32_t i = 0; i < frames; ++i) {
-        double mixed;
-        if (lanepick_mix_ramps(x, ins, count, i, &mixed))
-            out[i] = mixed;
-        else
-            out[i] = selected >= 1 && selected <= delivered ? ins[x->input_offset + selected - 1][i] : 0.0;
-    }
-}
-
 TEST_F(PerformControl, ChunkedMixMatchesThePerSampleRule)
 {
     struct Row {
@@ -151,7 +137,7 @@ TEST_F(PerformControl, ChunkedMixMatchesThePerSampleRule)
         std::vector<double> fast_out(row.frames, -7.0), slow_out(row.frames, -7.0);
         double *outs[] = {fast_out.data()};
         lanepick_perform_control(fast.get(), nullptr, ins.data(), row.inputs + 1, outs, 1, row.frames, 0, nullptr);
-        reference_perform(slow.get(), ins.data(), row.inputs + 1, slow_out.data(), row.frames);
+        lanepick_reference::perform_control(slow.get(), ins.data(), row.inputs + 1, slow_out.data(), row.frames);
         for (int i = 0; i < row.frames; ++i)
             ASSERT_TRUE(same_bits(fast_out[i], slow_out[i]))
                 << "sample " << i << ": " << fast_out[i] << " vs " << slow_out[i];
