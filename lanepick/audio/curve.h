@@ -2,8 +2,6 @@
 // mix.
 #pragma once
 
-#include <emmintrin.h>
-
 #include "lanepick/lanepick.h"
 
 // The equal-power weight of a linear gain g: sin(a) for an angle a that g
@@ -26,20 +24,23 @@ inline double lanepick_equal_power(double g)
     return (ne + ne) / (n * n + e * e);
 }
 
-// Two gains side by side in one SSE2 register, so that one division shapes
-// both.
+// Two gains side by side in one vector register, so that one division
+// shapes both. GCC's vector extension, which gcc, mingw's gcc and clang all
+// compile for any target.
 typedef double lanepick_gain_pair __attribute__((vector_size(16)));
 
 // lanepick_equal_power of each of two gains, with the same bits: the same
-// operations, lane by lane. maxpd and minpd are the scalar clamp's two
-// comparisons, NaN and -0.0 included (both give their second operand when
-// the comparison is false), in one instruction each. [any-thread]
+// operations, lane by lane, the clamp as the same two selects (NaN and -0.0
+// take the bound, as in the scalar clamp). On x86-64 each select is one
+// maxpd or minpd, whose rule for NaN and signed zeros is exactly this.
+// [any-thread]
 inline lanepick_gain_pair lanepick_equal_power_pair(lanepick_gain_pair g)
 {
     constexpr double c = 0.70710678118654757;
     constexpr double d = 1.0 - c;
-    g = reinterpret_cast<lanepick_gain_pair>(
-        _mm_min_pd(_mm_max_pd(reinterpret_cast<__m128d>(g), _mm_set1_pd(0.0)), _mm_set1_pd(1.0)));
+    const lanepick_gain_pair zero = {0.0, 0.0}, one = {1.0, 1.0};
+    g = g > zero ? g : zero;
+    g = g < one ? g : one;
     const lanepick_gain_pair n = c * g, e = 1.0 - d * g, ne = n * e;
     return (ne + ne) / (n * n + e * e);
 }
