@@ -34,7 +34,7 @@ QUOR_API quor_int atom_getlong(const quor_atom *a);
 /* The atom as a float: an integer is converted, anything else is 0.0. [any-thread] */
 QUOR_API double atom_getfloat(const quor_atom *a);
 
-/* The object an object atom holds, or null for any other atom. [any-thread] */
+/* The object an object atom holds, which may itself be null, or null for any other atom. [any-thread] */
 QUOR_API void *atom_getobj(const quor_atom *a);
 
 /* Makes a an object atom holding o. [any-thread] */

@@ -1,4 +1,7 @@
-/* Dictionaries: host objects mapping symbols to atoms, in insertion order. */
+/* Dictionaries: host objects mapping symbols to atoms, in insertion order.
+ *
+ * Every call takes a dictionary for d, never null: a host need not check,
+ * and may crash on null. */
 #ifndef QUOR_HOST_DICTIONARY_H
 #define QUOR_HOST_DICTIONARY_H
 

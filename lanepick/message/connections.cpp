@@ -50,7 +50,9 @@ void lanepick_setdictionary(lanepick_object *x, quor_dictionary *d)
     bool routed = false;
     quor_int in = 0;
     if (count > 0 && connections != nullptr) {
+        // A host may hand back a null object; the dictionary calls need not take one.
         auto *entry = static_cast<quor_dictionary *>(atom_getobj(&connections[0]));
+        if (entry == nullptr) return;
         quor_int out = 0;
         if (dictionary_getlong(entry, gensym("out"), &out) != QUOR_ERR_NONE || out != 0) return;
         if (dictionary_getlong(entry, gensym("in"), &in) != QUOR_ERR_NONE) return;
