@@ -215,6 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     FuzzedDataProvider in(data, size);
     standin::clear_notifications();
+    standin::clear_console();
     standin::fail_allocations(0, 0);
     standin::set_dsp_state(in.ConsumeBool());
     const int64_t live_before = standin::live_allocations();
