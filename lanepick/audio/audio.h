@@ -51,6 +51,21 @@ int32_t lanepick_mix_run(lanepick_object *x, const double *const *inputs, int32_
 // resized or written directly. [main-thread & audio-idle]
 void lanepick_track_ramps(lanepick_object *x);
 
+// Takes a block of count slots that the message side resized with the
+// host's allocator from the block at ramps: clears the slots added, lists
+// the ramping ones and keeps audio_selected within count. The caller then
+// sets num_inputs to count. [message-thread & audio-idle]
+void lanepick_resize_slots(lanepick_object *x, lanepick_ramp *ramps, int32_t count);
+
+// Applies the changes handed over so far, as lanepick_apply_pending does,
+// for the message side to settle them before the slots or the perform
+// routine change. [message-thread & audio-idle]
+void lanepick_settle_pending(lanepick_object *x);
+
+// DSP setup: the signal routine starts again from input 1.
+// [message-thread & audio-idle]
+void lanepick_restart_signal(lanepick_object *x);
+
 // Applies the changes handed over so far, in order, crossfades included.
 // [audio-thread], or [main-thread & audio-idle]
 void lanepick_apply_pending(lanepick_object *x) LANEPICK_NONBLOCKING;

@@ -48,6 +48,17 @@ void relist(lanepick_object *x, int32_t k, bool was_ramping)
     }
 }
 
+// Points the list into the block of count slots, after them, and lists
+// every ramping one.
+void list_ramping(lanepick_object *x, int32_t count)
+{
+    x->ramping = reinterpret_cast<int32_t *>(x->ramps + count);
+    int32_t listed = 0;
+    for (int32_t k = 0; k < count; ++k)
+        if (x->ramps[k].steps_left != 0) x->ramping[listed++] = k;
+    x->ramping_count = listed;
+}
+
 // The gain chains of one to four slots, interleaved so that their dependent
 // additions overlap; every sample still adds the slots in ascending order,
 // after what earlier groups left in sum (or +0.0 for the first group). The
@@ -232,11 +243,16 @@ void lanepick_start_crossfade(lanepick_object *x, int32_t old_selection, int32_t
 
 void lanepick_track_ramps(lanepick_object *x)
 {
-    x->ramping = reinterpret_cast<int32_t *>(x->ramps + x->num_inputs);
-    int32_t count = 0;
-    for (int32_t k = 0; k < x->num_inputs; ++k)
-        if (x->ramps[k].steps_left != 0) x->ramping[count++] = k;
-    x->ramping_count = count;
+    list_ramping(x, x->num_inputs);
+}
+
+void lanepick_resize_slots(lanepick_object *x, lanepick_ramp *ramps, int32_t count)
+{
+    // The old list of ramping slots lay where the added slots begin.
+    if (count > x->num_inputs) std::fill(ramps + x->num_inputs, ramps + count, lanepick_ramp{});
+    x->ramps = ramps;
+    list_ramping(x, count);
+    if (x->audio_selected > count) x->audio_selected = count;
 }
 
 // The list is sorted, so the slots below walk are a prefix of it; slots past

@@ -15,18 +15,12 @@ quor_int lanepick_inputchanged(lanepick_object *x, int32_t index, int32_t count)
         lanepick_producer_guard guard(&x->handover);
         if (count == x->num_inputs) return 0;
         // No perform routine runs now: settle pending changes while their slots exist.
-        lanepick_apply_pending(x);
+        lanepick_settle_pending(x);
         auto *ramps = static_cast<lanepick_ramp *>(sysmem_resizeptrclear(x->ramps, lanepick_slots_size(count)));
         if (ramps == nullptr) return 0;
-        // The old list of ramping slots lay where the added slots begin.
-        if (count > x->num_inputs)
-            std::memset(static_cast<void *>(ramps + x->num_inputs), 0,
-                        static_cast<size_t>(count - x->num_inputs) * sizeof(lanepick_ramp));
-        x->ramps = ramps;
+        lanepick_resize_slots(x, ramps, count);
         x->num_inputs = count;
-        lanepick_track_ramps(x);
         if (x->selected > count) x->selected = count;
-        if (x->audio_selected > count) x->audio_selected = count;
     }
     lanepick_notify(x);
     return 0;

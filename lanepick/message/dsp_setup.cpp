@@ -23,12 +23,11 @@ void lanepick_dsp64(lanepick_object *x, quor_dsp_chain *chain, int16_t *connecti
         // made before is settled here as the old setup decided it, and one
         // made after is decided by the new setup.
         lanepick_producer_guard guard(&x->handover);
-        lanepick_apply_pending(x);
+        lanepick_settle_pending(x);
         x->control_is_signal = signal ? 1 : 0;
         x->samples_per_ms = sample_rate * 0.001;
     }
     x->input_offset = offset;
     dsp_add64(chain, x, signal ? lanepick_perform_signal64 : lanepick_perform_control64, 0, nullptr);
-    x->last_lane = 0;
-    x->last_control = 0;
+    lanepick_restart_signal(x);
 }
