@@ -8,6 +8,9 @@
 //
 // It owns the ramp slots, audio_selected and the signal routine's memory,
 // and takes selection changes only from the hand-over's consumer end.
+//
+// The selectable inputs are those that the host delivered and that have a
+// slot: inputs 1 .. selectable, slots 0 .. selectable - 1.
 #pragma once
 
 #include "lanepick/lanepick.h"
@@ -33,18 +36,18 @@ bool lanepick_handover_pop(lanepick_handover *h, lanepick_command *out) LANEPICK
 void lanepick_start_crossfade(lanepick_object *x, int32_t old_selection, int32_t new_selection,
                               int32_t length) LANEPICK_NONBLOCKING;
 
-// Advances every ramping slot among the delivered ones by one sample and
+// Advances every ramping slot among the selectable ones by one sample and
 // writes the weighted sum of their inputs to *out; false, and nothing
 // written, when no slot ramps. [audio-thread]
 bool lanepick_mix_ramps(lanepick_object *x, double **ins, int32_t count, int32_t i, double *out) LANEPICK_NONBLOCKING;
 
-// Mixes samples from .. from + frames - 1 of the ramping slots below walk,
+// Mixes samples from .. from + frames - 1 of the ramping selectable slots,
 // slot k weighing inputs[k], into out[0], out[1], ... until the frames are
-// done or no slot below walk ramps; returns the samples written. Each slot
+// done or no selectable slot ramps; returns the samples written. Each slot
 // weighs by its gain, or by the gain's equal-power shaping. out may lie in
 // any of the inputs. [audio-thread]
-int32_t lanepick_mix_run(lanepick_object *x, const double *const *inputs, int32_t walk, int32_t from, int32_t frames,
-                         bool equal_power, double *out) LANEPICK_NONBLOCKING;
+int32_t lanepick_mix_run(lanepick_object *x, const double *const *inputs, int32_t selectable, int32_t from,
+                         int32_t frames, bool equal_power, double *out) LANEPICK_NONBLOCKING;
 
 // Points the list of ramping slots into the slots' block and lists every
 // ramping slot among the first num_inputs, after the slots were made,

@@ -21,18 +21,18 @@ void lanepick_perform_control(lanepick_object *x, quor_dsp_chain *, double **ins
 
     const int32_t offset = x->input_offset;
     const int32_t delivered = input_count - offset;
-    const int32_t walk = std::max(0, std::min(delivered, x->num_inputs));
+    const int32_t selectable = std::max(0, std::min(delivered, x->num_inputs));
     const int32_t selected = x->audio_selected;
-    const double *lane = selected >= 1 && selected <= delivered ? ins[offset + selected - 1] : nullptr;
+    const double *source = selected >= 1 && selected <= delivered ? ins[offset + selected - 1] : nullptr;
     double *const out = outs[0];
 
-    const int32_t done = x->ramping_count == 0
-                             ? 0
-                             : lanepick_mix_run(x, ins + offset, walk, 0, frames, lanepick_equal_power_curve(x), out);
-    if (lane == nullptr)
+    const int32_t done = x->ramping_count == 0 ? 0
+                                               : lanepick_mix_run(x, ins + offset, selectable, 0, frames,
+                                                                  lanepick_equal_power_curve(x), out);
+    if (source == nullptr)
         std::fill(out + done, out + frames, 0.0);
-    else if (lane != out) // distinct vectors never overlap
-        std::memcpy(out + done, lane + done, static_cast<size_t>(frames - done) * sizeof(double));
+    else if (source != out) // distinct vectors never overlap
+        std::memcpy(out + done, source + done, static_cast<size_t>(frames - done) * sizeof(double));
 }
 
 void lanepick_perform_control64(void *x, quor_dsp_chain *chain, double **ins, int32_t input_count, double **outs,

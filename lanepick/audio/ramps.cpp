@@ -65,8 +65,8 @@ void list_ramping(lanepick_object *x, int32_t count)
 // gains go in pairs, so that with the equal-power curve one division shapes
 // two slots' weights.
 template <bool first, bool shaped>
-void mix4(double *sum, const double *a, const double *b, const double *c, const double *d, lanepick_ramp *ra,
-          lanepick_ramp *rb, lanepick_ramp *rc, lanepick_ramp *rd, int32_t from, int32_t n)
+void mix_four_slots(double *sum, const double *a, const double *b, const double *c, const double *d, lanepick_ramp *ra,
+                    lanepick_ramp *rb, lanepick_ramp *rc, lanepick_ramp *rd, int32_t from, int32_t n)
 {
     lanepick_gain_pair gab = {ra->gain, rb->gain}, gcd = {rc->gain, rd->gain};
     const lanepick_gain_pair iab = {ra->increment, rb->increment}, icd = {rc->increment, rd->increment};
@@ -86,7 +86,8 @@ void mix4(double *sum, const double *a, const double *b, const double *c, const 
 }
 
 template <bool first, bool shaped>
-void mix2(double *sum, const double *a, const double *b, lanepick_ramp *ra, lanepick_ramp *rb, int32_t from, int32_t n)
+void mix_two_slots(double *sum, const double *a, const double *b, lanepick_ramp *ra, lanepick_ramp *rb, int32_t from,
+                   int32_t n)
 {
     lanepick_gain_pair g = {ra->gain, rb->gain};
     const lanepick_gain_pair increment = {ra->increment, rb->increment};
@@ -103,7 +104,7 @@ void mix2(double *sum, const double *a, const double *b, lanepick_ramp *ra, lane
 }
 
 template <bool first, bool shaped>
-void mix1(double *sum, const double *a, lanepick_ramp *ra, int32_t from, int32_t n)
+void mix_one_slot(double *sum, const double *a, lanepick_ramp *ra, int32_t from, int32_t n)
 {
     double ga = ra->gain;
     const double ia = ra->increment;
@@ -126,40 +127,40 @@ void mix_chunk(double *sum, const double *const *inputs, lanepick_ramp *ramps, c
     for (; j + 4 <= listed; j += 4) {
         const int32_t a = list[j], b = list[j + 1], c = list[j + 2], d = list[j + 3];
         if (j == 0)
-            mix4<true, shaped>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b], &ramps[c],
-                               &ramps[d], from, n);
+            mix_four_slots<true, shaped>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b],
+                                         &ramps[c], &ramps[d], from, n);
         else
-            mix4<false, shaped>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b], &ramps[c],
-                                &ramps[d], from, n);
+            mix_four_slots<false, shaped>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b],
+                                          &ramps[c], &ramps[d], from, n);
     }
     if (j + 2 <= listed) {
         const int32_t a = list[j], b = list[j + 1];
         if (j == 0)
-            mix2<true, shaped>(sum, inputs[a], inputs[b], &ramps[a], &ramps[b], from, n);
+            mix_two_slots<true, shaped>(sum, inputs[a], inputs[b], &ramps[a], &ramps[b], from, n);
         else
-            mix2<false, shaped>(sum, inputs[a], inputs[b], &ramps[a], &ramps[b], from, n);
+            mix_two_slots<false, shaped>(sum, inputs[a], inputs[b], &ramps[a], &ramps[b], from, n);
         j += 2;
     }
     if (j < listed) {
         const int32_t a = list[j];
         if (j == 0)
-            mix1<true, shaped>(sum, inputs[a], &ramps[a], from, n);
+            mix_one_slot<true, shaped>(sum, inputs[a], &ramps[a], from, n);
         else
-            mix1<false, shaped>(sum, inputs[a], &ramps[a], from, n);
+            mix_one_slot<false, shaped>(sum, inputs[a], &ramps[a], from, n);
     }
 }
 
 // One sample in one pass over the list, which a control signal that changes
 // at every sample asks for.
 template <bool shaped>
-int32_t mix_one(lanepick_object *x, const double *const *inputs, int32_t walk, int32_t at, double *out)
+int32_t mix_one_sample(lanepick_object *x, const double *const *inputs, int32_t selectable, int32_t at, double *out)
 {
     lanepick_ramp *const ramps = x->ramps;
     int32_t *const list = x->ramping;
     const int32_t count = x->ramping_count;
     double sum = 0.0;
     int32_t j = 0, kept = 0;
-    for (; j < count && list[j] < walk; ++j) {
+    for (; j < count && list[j] < selectable; ++j) {
         const int32_t k = list[j];
         lanepick_ramp &slot = ramps[k];
         sum += weight<shaped>(slot.gain) * inputs[k][at];
@@ -178,7 +179,7 @@ int32_t mix_one(lanepick_object *x, const double *const *inputs, int32_t walk, i
 // Kept out of line, so that a single sample does not pay for its frame and
 // stack buffer.
 template <bool shaped>
-[[gnu::noinline]] int32_t mix_chunks(lanepick_object *x, const double *const *inputs, int32_t walk, int32_t from,
+[[gnu::noinline]] int32_t mix_chunks(lanepick_object *x, const double *const *inputs, int32_t selectable, int32_t from,
                                      int32_t frames, double *out)
 {
     lanepick_ramp *const ramps = x->ramps;
@@ -188,7 +189,7 @@ template <bool shaped>
     while (done < frames) {
         int32_t n = frames - done;
         int32_t listed = 0;
-        for (; listed < count && list[listed] < walk; ++listed) n = std::min(n, ramps[list[listed]].steps_left);
+        for (; listed < count && list[listed] < selectable; ++listed) n = std::min(n, ramps[list[listed]].steps_left);
         if (listed == 0) break;
 
         // The sums go straight to out unless out is one of the inputs mixed.
@@ -255,21 +256,21 @@ void lanepick_resize_slots(lanepick_object *x, lanepick_ramp *ramps, int32_t cou
     if (x->audio_selected > count) x->audio_selected = count;
 }
 
-// The list is sorted, so the slots below walk are a prefix of it; slots past
-// walk stay listed and untouched.
-int32_t lanepick_mix_run(lanepick_object *x, const double *const *inputs, int32_t walk, int32_t from, int32_t frames,
-                         bool equal_power, double *out)
+// The list is sorted, so the selectable slots are a prefix of it; the slots
+// past them stay listed and untouched.
+int32_t lanepick_mix_run(lanepick_object *x, const double *const *inputs, int32_t selectable, int32_t from,
+                         int32_t frames, bool equal_power, double *out)
 {
     if (equal_power)
-        return frames == 1 ? mix_one<true>(x, inputs, walk, from, out)
-                           : mix_chunks<true>(x, inputs, walk, from, frames, out);
-    return frames == 1 ? mix_one<false>(x, inputs, walk, from, out)
-                       : mix_chunks<false>(x, inputs, walk, from, frames, out);
+        return frames == 1 ? mix_one_sample<true>(x, inputs, selectable, from, out)
+                           : mix_chunks<true>(x, inputs, selectable, from, frames, out);
+    return frames == 1 ? mix_one_sample<false>(x, inputs, selectable, from, out)
+                       : mix_chunks<false>(x, inputs, selectable, from, frames, out);
 }
 
 bool lanepick_mix_ramps(lanepick_object *x, double **ins, int32_t count, int32_t i, double *out)
 {
-    const int32_t delivered = std::min(count - x->input_offset, x->num_inputs);
-    if (delivered <= 0) return false;
-    return lanepick_mix_run(x, ins + x->input_offset, delivered, i, 1, lanepick_equal_power_curve(x), out) == 1;
+    const int32_t selectable = std::min(count - x->input_offset, x->num_inputs);
+    if (selectable <= 0) return false;
+    return lanepick_mix_run(x, ins + x->input_offset, selectable, i, 1, lanepick_equal_power_curve(x), out) == 1;
 }

@@ -1,7 +1,7 @@
 // The perform routines as the plain per-sample rule, for checking the fast
-// ones: every slot below the walk is visited at every sample, each output
-// sample is written as soon as it is known, and crossfades start by the rule
-// written out here again. Slow on purpose; tests only.
+// ones: every selectable slot is visited at every sample, each output sample
+// is written as soon as it is known, and crossfades start by the rule written
+// out here again. Slow on purpose; tests only.
 #pragma once
 
 #include <algorithm>
@@ -45,10 +45,10 @@ inline double weight(const lanepick_object *x, double gain)
 // One sample of every ramping slot among the delivered ones that have a slot.
 inline bool mix(lanepick_object *x, double **ins, int32_t count, int32_t i, double *out)
 {
-    const int32_t walk = std::min(count - x->input_offset, x->num_inputs);
+    const int32_t selectable = std::min(count - x->input_offset, x->num_inputs);
     double sum = 0.0;
     bool ramping = false;
-    for (int32_t k = 0; k < walk; ++k) {
+    for (int32_t k = 0; k < selectable; ++k) {
         lanepick_ramp &slot = x->ramps[k];
         if (slot.steps_left == 0) continue;
         sum += weight(x, slot.gain) * ins[x->input_offset + k][i];
