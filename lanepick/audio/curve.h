@@ -5,11 +5,11 @@
 #include "lanepick/lanepick.h"
 
 // The equal-power weight of a linear gain g: sin(a) for an angle a that g
-// turns from 0 to a quarter circle, with tan(a / 2) = c g / (1 - (1 - c) g)
-// and c = sqrt(1/2). That choice makes the weight of 1 - g exactly cos(a),
-// so f(g)^2 + f(1 - g)^2 = 1 up to rounding: two unrelated inputs fading
-// over each other keep their summed power. With n = c g and d = 1 - (1 - c) g,
-// f(g) = 2 n d / (n^2 + d^2): one division and a few multiplies and adds,
+// turns from 0 to a quarter circle, with tan(a / 2) = n / e for n = c g,
+// e = 1 - d g, c = sqrt(1/2) and d = 1 - c. That choice makes the weight of
+// 1 - g exactly cos(a), so f(g)^2 + f(1 - g)^2 = 1 up to rounding: two
+// unrelated inputs fading over each other keep their summed power. Then
+// f(g) = 2 n e / (n^2 + e^2): one division and a few multiplies and adds,
 // each with one correctly rounded IEEE-754 result, so every platform gives
 // the same bits. f(0) = 0 and f(1) = 1 exactly, and it rises monotonically.
 // A gain that repeated addition left a hair outside 0..1, and NaN, count as
