@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "bits.h"
 #include "lanepick/audio/audio.h"
 #include "lanepick/message/message.h"
 #include "lanepick/module.h"
@@ -36,11 +39,6 @@ inline Box make_box(const std::string &text)
 {
     register_class();
     return Box(static_cast<lanepick_object *>(standin::box_new(text)));
-}
-
-inline bool same_bits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // The value of input k (1-based) at frame t of a render.
@@ -98,5 +96,53 @@ struct Rig {
         return std::vector<double>(chain.output(x), chain.output(x) + frames);
     }
 };
+
+// A render to compare with another of the same score: one box of inputs
+// connected inputs fed by signal, the messages of score at their frames, and
+// the control inlet fed control when it is not empty.
+struct Score {
+    const char *box;
+    int inputs;
+    double rate;
+    Signal signal;
+    std::vector<std::pair<long, const char *>> messages; // in frame order
+    std::vector<double> control;
+};
+
+// Plays total frames of score in vectors whose sizes come from split (drawn
+// with seed), each ending early at the next message; the output lies on
+// perform vector inplace unless it is -1.
+inline std::vector<double> render(const Score &score, int total, const std::function<int(std::mt19937 &)> &split,
+                                  unsigned seed, int inplace = -1)
+{
+    Box box = make_box(score.box);
+    Rig rig(box.get(), score.inputs, score.rate, 256, score.signal, score.control.empty() ? 0 : 1);
+    if (inplace >= 0) {
+        rig.chain.set_output_inplace(box.get(), inplace);
+        rig.chain.build(score.rate, 256);
+    }
+    std::mt19937 random(seed);
+    std::vector<double> out;
+    size_t next = 0;
+    while (rig.t < total) {
+        while (next < score.messages.size() && score.messages[next].first == rig.t)
+            standin::box_send(box.get(), score.messages[next++].second);
+        const long until = next < score.messages.size() ? score.messages[next].first : total;
+        const int frames = static_cast<int>(std::min<long>(split(random), until - rig.t));
+        if (!score.control.empty()) std::copy_n(score.control.begin() + rig.t, frames, rig.chain.input(box.get(), 0));
+        for (double v : rig.tick(frames)) out.push_back(v);
+    }
+    return out;
+}
+
+// Where two renders first differ in their bits, or "" when they do not.
+inline std::string first_difference(const std::vector<double> &a, const std::vector<double> &b)
+{
+    if (a.size() != b.size()) return "lengths " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!same_bits(a[i], b[i]))
+            return "frame " + std::to_string(i) + ": " + std::to_string(a[i]) + " vs " + std::to_string(b[i]);
+    return "";
+}
 
 } // namespace lanepick_test

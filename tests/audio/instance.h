@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include <gtest/gtest.h>
 
+#include "bits.h"
 #include "lanepick/audio/audio.h"
 
 namespace lanepick_test {
@@ -30,11 +30,6 @@ inline Instance make_instance(int32_t inputs)
     x->ramps = static_cast<lanepick_ramp *>(std::calloc(1, static_cast<size_t>(lanepick_slots_size(inputs))));
     lanepick_track_ramps(x.get());
     return x;
-}
-
-inline bool same_bits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 } // namespace lanepick_test

@@ -1,9 +1,8 @@
 // The message-controlled perform routine: the worked example, silence and
-// bounds, the chunked mix against the per-sample rule, vector splits and
-// in-place processing.
+// bounds, vector splits and in-place processing. The chunked mix meets the
+// per-sample rule in perform_matches_reference_test.
 #include <random>
 
-#include "audio/reference.h"
 #include "support.h"
 
 using lanepick_test::Box;
@@ -104,113 +103,51 @@ TEST_F(PerformControl, CallsWithNothingToDo)
     EXPECT_EQ(box->ramps[0].steps_left, before.steps_left) << "no delivered input: no slot visited";
 }
 
-TEST_F(PerformControl, ChunkedMixMatchesThePerSampleRule)
+// Changes at fixed frames, one at the very next frame and two at one frame.
+const lanepick_test::Score score = {"lanepick~ 4 1 @ramptime 7",
+                                    4,
+                                    44100.0,
+                                    wandering,
+                                    {{0, "int 3"},
+                                     {100, "int 2"},
+                                     {250, "int 4"},
+                                     {251, "int 1"},
+                                     {700, "ramp 2"},
+                                     {700, "next"},
+                                     {900, "int 0"},
+                                     {1300, "ramp 0"},
+                                     {1300, "int 2"}},
+                                    {}};
+
+TEST_F(PerformControl, OutputDoesNotDependOnVectorsOrInPlaceProcessing)
 {
-    struct Row {
-        int inputs;
-        int frames;
-        unsigned seed;
+    const auto size = [](int n) { return [n](std::mt19937 &) { return n; }; };
+    const auto up_to = [](int n) {
+        return [n](std::mt19937 &r) { return std::uniform_int_distribution<int>(1, n)(r); };
     };
-    const Row rows[] = {{1, 64, 1}, {3, 7, 2}, {4, 64, 3}, {8, 200, 4}, {33, 129, 5}, {1024, 70, 6}, {5, 1, 7}};
-    for (const Row &row : rows) {
-        SCOPED_TRACE(testing::Message() << row.inputs << " inputs, " << row.frames << " frames");
-        std::mt19937 random(row.seed);
-        std::uniform_real_distribution<double> value(-1.0, 1.0);
-        std::uniform_int_distribution<int> steps(0, row.frames + 3);
-        Box fast = make_box("lanepick~ " + std::to_string(row.inputs));
-        Box slow = make_box("lanepick~ " + std::to_string(row.inputs));
-        for (lanepick_object *x : {fast.get(), slow.get()}) x->input_offset = 1;
-        const int32_t selected = std::uniform_int_distribution<int>(0, row.inputs)(random);
-        fast->audio_selected = slow->audio_selected = selected;
-        for (int k = 0; k < row.inputs; ++k) {
-            lanepick_ramp slot{random() % 3 == 0 ? 0 : steps(random), value(random), value(random) * 0.01};
-            std::swap(slot.increment, slot.gain);
-            fast->ramps[k] = slow->ramps[k] = slot;
-        }
-        for (lanepick_object *x : {fast.get(), slow.get()}) lanepick_track_ramps(x);
-        std::vector<std::vector<double>> buffers(row.inputs + 1, std::vector<double>(row.frames));
-        std::vector<double *> ins;
-        for (auto &b : buffers) {
-            for (double &v : b) v = value(random);
-            ins.push_back(b.data());
-        }
-        std::vector<double> fast_out(row.frames, -7.0), slow_out(row.frames, -7.0);
-        double *outs[] = {fast_out.data()};
-        lanepick_perform_control(fast.get(), nullptr, ins.data(), row.inputs + 1, outs, 1, row.frames, 0, nullptr);
-        lanepick_reference::perform_control(slow.get(), ins.data(), row.inputs + 1, slow_out.data(), row.frames);
-        for (int i = 0; i < row.frames; ++i)
-            ASSERT_TRUE(same_bits(fast_out[i], slow_out[i]))
-                << "sample " << i << ": " << fast_out[i] << " vs " << slow_out[i];
-        for (int k = 0; k < row.inputs; ++k) {
-            ASSERT_EQ(fast->ramps[k].steps_left, slow->ramps[k].steps_left) << "slot " << k;
-            ASSERT_TRUE(same_bits(fast->ramps[k].gain, slow->ramps[k].gain)) << "slot " << k;
-        }
-    }
-}
-
-// Renders with changes at fixed frames, in vectors whose sizes come from split.
-std::vector<double> render(int total, const std::function<int(std::mt19937 &)> &split, unsigned seed, int inplace = -1)
-{
-    Box box = make_box("lanepick~ 4 1 @ramptime 7");
-    lanepick_test::Rig rig(box.get(), 4, 44100.0, 256, wandering);
-    if (inplace >= 0) {
-        rig.chain.set_output_inplace(box.get(), inplace);
-        rig.chain.build(44100.0, 256);
-    }
-    const struct {
-        long frame;
-        const char *message;
-    } score[] = {{0, "int 3"},  {100, "int 2"}, {250, "int 4"},   {251, "int 1"}, {700, "ramp 2"},
-                 {700, "next"}, {900, "int 0"}, {1300, "ramp 0"}, {1300, "int 2"}};
-    std::mt19937 random(seed);
-    std::vector<double> out;
-    size_t next = 0;
-    while (rig.t < total) {
-        while (next < std::size(score) && score[next].frame == rig.t)
-            standin::box_send(box.get(), score[next++].message);
-        long until = next < std::size(score) ? score[next].frame : total;
-        int frames = static_cast<int>(std::min<long>(split(random), until - rig.t));
-        for (double v : rig.tick(frames)) out.push_back(v);
-    }
-    return out;
-}
-
-TEST_F(PerformControl, OutputDoesNotDependOnHowTheHostSplitsVectors)
-{
-    const std::vector<double> whole = render(
-        1600, [](std::mt19937 &) { return 256; }, 0);
+    const std::vector<double> whole = lanepick_test::render(score, 1600, size(256), 0);
     struct Row {
         const char *name;
         std::function<int(std::mt19937 &)> split;
+        unsigned seed;
+        int inplace;
     };
     const Row rows[] = {
-        {"64 frames", [](std::mt19937 &) { return 64; }},
-        {"1 frame", [](std::mt19937 &) { return 1; }},
-        {"odd sizes", [](std::mt19937 &) { return 37; }},
-        {"random sizes", [](std::mt19937 &r) { return std::uniform_int_distribution<int>(1, 256)(r); }},
+        {"64 frames", size(64), 0, -1},
+        {"1 frame", size(1), 0, -1},
+        {"odd sizes", size(37), 0, -1},
+        {"random sizes", up_to(256), 11, -1},
+        {"random sizes up to 100", up_to(100), 5, -1},
+        {"on the control vector", up_to(100), 5, 0},
+        {"on input 1", up_to(100), 5, 1},
+        {"on input 3", up_to(100), 5, 3},
+        {"on input 4", up_to(100), 5, 4},
     };
-    for (const Row &row : rows) {
-        const std::vector<double> split = render(1600, row.split, 11);
-        ASSERT_EQ(split.size(), whole.size()) << row.name;
-        for (size_t i = 0; i < whole.size(); ++i)
-            ASSERT_TRUE(same_bits(split[i], whole[i])) << row.name << ", frame " << i;
-    }
-}
-
-TEST_F(PerformControl, InPlaceOutputMatchesASeparateOutputVector)
-{
-    const auto split = [](std::mt19937 &r) { return std::uniform_int_distribution<int>(1, 100)(r); };
-    const std::vector<double> separate = render(1600, split, 5);
-    struct Row {
-        const char *name;
-        int vector;
-    };
-    const Row rows[] = {{"on the control vector", 0}, {"on input 1", 1}, {"on input 3", 3}, {"on input 4", 4}};
-    for (const Row &row : rows) {
-        const std::vector<double> aliased = render(1600, split, 5, row.vector);
-        for (size_t i = 0; i < separate.size(); ++i)
-            ASSERT_TRUE(same_bits(aliased[i], separate[i])) << row.name << ", frame " << i;
-    }
+    for (const Row &row : rows)
+        EXPECT_EQ(lanepick_test::first_difference(lanepick_test::render(score, 1600, row.split, row.seed, row.inplace),
+                                                  whole),
+                  "")
+            << row.name;
 }
 
 } // namespace

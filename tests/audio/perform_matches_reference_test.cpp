@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "audio/instance.h"
@@ -31,6 +32,8 @@ const double machine_nan = [] {
 // What a row of random vectors stresses; every row also draws the rest.
 struct Scenario {
     const char *name;
+    int32_t inputs = 0; // 0: drawn for every trial
+    int32_t frames = 0; // 0: drawn for every vector
     int32_t most_frames = 256;
     bool specials = false;        // -0.0, NaN, infinities and extremes in the inputs
     bool aliased = false;         // the output vector is one of the input vectors
@@ -196,6 +199,7 @@ enum class Routine { control, signal };
 int run_trial(Random &r, const Scenario &s, Routine routine)
 {
     int32_t inputs = chance(r, 0.05) ? between(r, 65, 1024) : chance(r, 0.2) ? between(r, 9, 64) : between(r, 1, 8);
+    if (s.inputs != 0) inputs = s.inputs;
     Pair pair(r, s, inputs);
     const int32_t offset = routine == Routine::signal && chance(r, 0.3) ? between(r, 1, 3) : 1;
     int32_t delivered = inputs;
@@ -207,7 +211,8 @@ int run_trial(Random &r, const Scenario &s, Routine routine)
     if (inputs > 64) most = std::min(most, 256);
     const int vectors = between(r, 1, 8);
     for (int v = 0; v < vectors; ++v) {
-        const int32_t frames = chance(r, 0.02) ? 0 : between(r, 1, chance(r, 0.5) ? std::min(most, 16) : most);
+        int32_t frames = chance(r, 0.02) ? 0 : between(r, 1, chance(r, 0.5) ? std::min(most, 16) : most);
+        if (s.frames != 0) frames = s.frames;
         // Each instance gets its own copy of the inputs, since the output may overwrite one.
         std::vector<std::vector<double>> inputs_fast(count, std::vector<double>(frames + 1));
         for (auto &b : inputs_fast) {
@@ -298,21 +303,37 @@ const Scenario scenarios[] = {
      .curves = true},
 };
 
-constexpr int vectors_per_scenario = 1500;
+// Sizes where the mix's groups of four, two and one slots and its chunks
+// meet their edges.
+const Scenario sizes[] = {
+    {.name = "1 input, 64 frames", .inputs = 1, .frames = 64},
+    {.name = "3 inputs, 7 frames", .inputs = 3, .frames = 7},
+    {.name = "4 inputs, 64 frames", .inputs = 4, .frames = 64},
+    {.name = "8 inputs, 200 frames", .inputs = 8, .frames = 200},
+    {.name = "33 inputs, 129 frames", .inputs = 33, .frames = 129},
+    {.name = "1024 inputs, 70 frames", .inputs = 1024, .frames = 70},
+    {.name = "5 inputs, 1 frame", .inputs = 5, .frames = 1},
+};
 
-void check(Routine routine, uint64_t seed)
+int check(Routine routine, uint64_t seed, const Scenario *rows, size_t count, int vectors_per_row)
 {
     int total = 0;
-    for (const Scenario &s : scenarios) {
+    for (const Scenario &s : std::span(rows, count)) {
         Random r(seed++);
         int compared = 0;
-        while (compared < vectors_per_scenario) {
+        while (compared < vectors_per_row) {
             compared += run_trial(r, s, routine);
-            if (::testing::Test::HasFailure()) return;
+            if (::testing::Test::HasFailure()) return total;
         }
         total += compared;
     }
-    EXPECT_GE(total, 10000);
+    return total;
+}
+
+void check(Routine routine, uint64_t seed)
+{
+    EXPECT_GE(check(routine, seed, scenarios, std::size(scenarios), 1500), 10000);
+    check(routine, seed + 100, sizes, std::size(sizes), 50);
 }
 
 TEST(FastRoutines, MessageControlMatchesThePerSampleRuleOnRandomVectors)

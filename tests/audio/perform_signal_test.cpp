@@ -231,30 +231,21 @@ TEST_F(PerformSignal, AChangeInAnOtherwiseSteadyControlIsHeardWhereverItFalls)
         }
 }
 
-// A control signal that changes often, for comparing renders.
-std::vector<double> render(const char *box_text, int total, int vector, int inplace)
+// A control signal that changes often, NaN among its values.
+std::vector<double> often_changing(int total)
 {
-    Box box = make_box(box_text);
     std::vector<double> control(total);
     for (int t = 0; t < total; ++t) control[t] = (t / 13) % 7 == 6 ? nan : std::floor(((t * 7919) % 97) / 16.0) - 0.5;
-    SignalRig rig(box.get(), 5, 1, [](int k, long t) { return std::sin(0.003 * t * k) + k; });
-    if (inplace >= 0) {
-        rig.chain.set_output_inplace(box.get(), inplace);
-        rig.chain.build(rate, 256);
-    }
-    std::vector<double> out;
-    for (int t = 0; t < total; t += vector) {
-        const int frames = std::min(vector, total - t);
-        for (double v : rig.play(std::vector<double>(control.begin() + t, control.begin() + t + frames)))
-            out.push_back(v);
-    }
-    return out;
+    return control;
 }
 
 TEST_F(PerformSignal, OutputDoesNotDependOnVectorsOrInPlaceProcessing)
 {
+    const auto size = [](int n) { return [n](std::mt19937 &) { return n; }; };
     for (const char *text : {"lanepick~ 5 @ramptime 0.3", "lanepick~ 5 @ramptime 0.3 @stepmode 1"}) {
-        const std::vector<double> whole = render(text, 1500, 256, -1);
+        const lanepick_test::Score score = {
+            text, 5, rate, [](int k, long t) { return std::sin(0.003 * t * k) + k; }, {}, often_changing(1500)};
+        const std::vector<double> whole = lanepick_test::render(score, 1500, size(256), 0);
         struct Row {
             const char *name;
             int vector;
@@ -267,12 +258,11 @@ TEST_F(PerformSignal, OutputDoesNotDependOnVectorsOrInPlaceProcessing)
             {"on the control", 64, 0},
             {"on input 2, odd vectors", 29, 2},
         };
-        for (const Row &row : rows) {
-            const std::vector<double> split = render(text, 1500, row.vector, row.inplace);
-            ASSERT_EQ(split.size(), whole.size());
-            for (size_t i = 0; i < whole.size(); ++i)
-                ASSERT_TRUE(same_bits(split[i], whole[i])) << text << ", " << row.name << ", frame " << i;
-        }
+        for (const Row &row : rows)
+            EXPECT_EQ(lanepick_test::first_difference(
+                          lanepick_test::render(score, 1500, size(row.vector), 0, row.inplace), whole),
+                      "")
+                << text << ", " << row.name;
     }
 }
 
