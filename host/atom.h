@@ -28,16 +28,16 @@ typedef struct quor_atom {
     quor_atom_word w;
 } quor_atom;
 
-/* The atom as an integer: a float is truncated toward zero, anything else is 0. [any-thread] */
+/* The atom as an integer: a float is truncated toward zero, anything else is 0. [thread-safe] */
 QUOR_API quor_int atom_getlong(const quor_atom *a);
 
-/* The atom as a float: an integer is converted, anything else is 0.0. [any-thread] */
+/* The atom as a float: an integer is converted, anything else is 0.0. [thread-safe] */
 QUOR_API double atom_getfloat(const quor_atom *a);
 
-/* The object an object atom holds, which may itself be null, or null for any other atom. [any-thread] */
+/* The object an object atom holds, which may itself be null, or null for any other atom. [thread-safe] */
 QUOR_API void *atom_getobj(const quor_atom *a);
 
-/* Makes a an object atom holding o. [any-thread] */
+/* Makes a an object atom holding o. [thread-safe] */
 QUOR_API quor_error atom_setobj(quor_atom *a, void *o);
 
 #ifdef __cplusplus

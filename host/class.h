@@ -30,24 +30,24 @@ typedef struct quor_hashtab quor_hashtab;
 
 /* A new class. The constructor is called with the codes given after
  * reserved (ending with QUOR_ARG_END); size is the size of an instance in
- * bytes; reserved must be null. [main-thread] */
+ * bytes; reserved must be null. [message-thread] */
 QUOR_API quor_class *class_new(const char *name, quor_method constructor, quor_method destructor, quor_int size,
                                quor_method reserved, int first_code, ...);
 
-/* Adds a method called by message name, with its codes ending in QUOR_ARG_END. [main-thread] */
+/* Adds a method called by message name, with its codes ending in QUOR_ARG_END. [message-thread] */
 QUOR_API quor_error class_addmethod(quor_class *c, quor_method method, const char *name, ...);
 
-/* Makes c available under its name in the name space ("box"). [main-thread] */
+/* Makes c available under its name in the name space ("box"). [message-thread] */
 QUOR_API quor_error class_register(quor_symbol *name_space, quor_class *c);
 
-/* Makes c a signal class: instances start with a quor_signal_object. [main-thread] */
+/* Makes c a signal class: instances start with a quor_signal_object. [message-thread] */
 QUOR_API void class_dspinit(quor_class *c);
 
 /* Extra tables of the class by key ("methods": a quor_hashtab of method
- * objects by message name), or null. [main-thread] */
+ * objects by message name), or null. [message-thread] */
 QUOR_API void *class_extra_lookup(quor_class *c, quor_symbol *key);
 
-/* The object stored under key in t, or null. [main-thread] */
+/* The object stored under key in t, or null. [message-thread] */
 QUOR_API void *hashtab_lookup(quor_hashtab *t, quor_symbol *key);
 
 #ifdef __cplusplus

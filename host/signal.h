@@ -34,22 +34,22 @@ typedef void (*quor_perform64)(void *x, quor_dsp_chain *chain, double **ins, int
 
 /* The "dsp64" method: connections[k] is the number of signal connections of
  * inlet k; sample_rate in samples per second; max_frames the largest vector
- * size. [main-thread & audio-idle] */
+ * size. [message-thread & audio-idle] */
 typedef void (*quor_dsp64_method)(void *x, quor_dsp_chain *chain, int16_t *connections, double sample_rate,
                                   int32_t max_frames, int32_t flags);
 
-/* Gives x its signal inlets; call once from the constructor. [main-thread] */
+/* Gives x its signal inlets; call once from the constructor. [message-thread] */
 QUOR_AUDIO_API void z_dsp_setup(quor_signal_object *x, int32_t signal_inlets);
 
 /* Takes x out of the DSP chain; no perform routine of x runs after it
- * returns. [main-thread] */
+ * returns. [message-thread] */
 QUOR_AUDIO_API void z_dsp_free(quor_signal_object *x);
 
 /* Adds a perform routine of x to the chain being built; user is passed back
- * to it. [main-thread & audio-idle] */
+ * to it. [message-thread & audio-idle] */
 QUOR_AUDIO_API quor_error dsp_add64(quor_dsp_chain *chain, void *x, quor_perform64 perform, int32_t flags, void *user);
 
-/* Non-zero while audio runs. [any-thread] */
+/* Non-zero while audio runs. [thread-safe] */
 QUOR_AUDIO_API quor_int sys_getdspstate(void);
 
 #ifdef __cplusplus

@@ -21,13 +21,13 @@ typedef struct quor_common_symbols {
     quor_symbol *entries[QUOR_COMMON_SYMBOL_COUNT];
 } quor_common_symbols;
 
-/* The interned symbol for text. [any-thread] */
+/* The interned symbol for text. [thread-safe] */
 QUOR_API quor_symbol *gensym(const char *text);
 
-/* The interned symbol for text as translated for the user's language. [any-thread] */
+/* The interned symbol for text as translated for the user's language. [thread-safe] */
 QUOR_API quor_symbol *gensym_tr(const char *text);
 
-/* The host's common-symbol table; it lives as long as the host. [main-thread] */
+/* The host's common-symbol table; it lives as long as the host. [message-thread] */
 QUOR_API quor_common_symbols *common_symbols_gettable(void);
 
 #ifdef __cplusplus

@@ -19,7 +19,7 @@ enum : int32_t {
     LANEPICK_MAX_INPUTS = 1024 // the bound of the creation argument
 };
 
-// One crossfade ramp. [audio-thread], or [main-thread & audio-idle]
+// One crossfade ramp. [audio-thread]
 struct lanepick_ramp {
     int32_t steps_left; // samples still to ramp; 0 = idle, never negative
     double increment;   // added to gain after each ramping sample
@@ -31,25 +31,25 @@ struct lanepick_object {
 
     // The host's attribute system writes these whole, from a message thread;
     // read them with lanepick_ramptime, lanepick_stepmode and
-    // lanepick_equal_power_curve. [main-thread]
+    // lanepick_equal_power_curve. [message-thread]
     double ramptime; // milliseconds ("ramptime", alias "ramp")
     int8_t stepmode; // non-zero: control changes step through the inputs
     quor_int curve;  // crossfade curve: 0 (or less) linear, 1 (or more) equal power
 
-    // The constructor, before anyone else sees the instance. [main-thread]
+    // The constructor, before anyone else sees the instance. [message-thread]
     int8_t is_multichannel; // created as mcs.lanepick~
 
-    // The message side, under the hand-over's producer lock. [main-thread]
+    // The message side, under the hand-over's producer lock. [message-thread]
     int32_t selected;         // the message side's selection: 0 = off, 1..num_inputs
     int32_t num_inputs;       // selectable inputs, and slots in ramps; changes only while audio is idle
     int8_t control_is_signal; // a signal drove the control inlet at the last DSP setup
     double samples_per_ms;    // sample rate * 0.001, from the last DSP setup
 
-    // DSP setup. [main-thread & audio-idle]
+    // DSP setup. [message-thread & audio-idle]
     int32_t input_offset; // index of input 1 in the perform input list
 
-    // The audio thread, and the message side while audio is idle.
-    // [audio-thread], or [main-thread & audio-idle]
+    // The audio side: its functions write these on the audio thread, or on
+    // the message side while audio is idle. [audio-thread]
     lanepick_ramp *ramps;   // num_inputs slots; slot k belongs to input k + 1
     int32_t *ramping;       // the ramping slots in ascending order, in the slots' block after the slots
     int32_t ramping_count;  // entries of ramping in use
@@ -62,7 +62,7 @@ struct lanepick_object {
 };
 
 // Bytes of the one block that holds count slots and room for the list of the
-// ramping ones, so that one allocation makes or resizes both. [any-thread]
+// ramping ones, so that one allocation makes or resizes both. [thread-safe]
 inline quor_int lanepick_slots_size(int32_t count)
 {
     return static_cast<quor_int>(count) * static_cast<quor_int>(sizeof(lanepick_ramp) + sizeof(int32_t));
@@ -70,26 +70,26 @@ inline quor_int lanepick_slots_size(int32_t count)
 
 static_assert(std::is_standard_layout_v<lanepick_object>, "the host addresses attribute fields by offset");
 
-// The attribute fields, as the host may write them from another thread. [any-thread]
+// The attribute fields, as the host may write them from another thread. [thread-safe]
 inline double lanepick_ramptime(lanepick_object *x)
 {
     return std::atomic_ref<double>(x->ramptime).load(std::memory_order_relaxed);
 }
 
-// [any-thread]
+// [thread-safe]
 inline int8_t lanepick_stepmode(lanepick_object *x)
 {
     return std::atomic_ref<int8_t>(x->stepmode).load(std::memory_order_relaxed);
 }
 
-// A curve out of range counts as the nearest one. [any-thread]
+// A curve out of range counts as the nearest one. [thread-safe]
 inline bool lanepick_equal_power_curve(lanepick_object *x)
 {
     return std::atomic_ref<quor_int>(x->curve).load(std::memory_order_relaxed) >= 1;
 }
 
 // Truncation toward zero; NaN, infinities and values out of range give -2^31.
-// [any-thread]
+// [thread-safe]
 inline int32_t lanepick_to_int32(double value)
 {
     if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
@@ -97,7 +97,7 @@ inline int32_t lanepick_to_int32(double value)
 }
 
 // samples_per_ms * ramptime truncated toward zero; 0 for NaN and anything
-// below 1 (they switch at once), at most 2^31 - 1. [any-thread]
+// below 1 (they switch at once), at most 2^31 - 1. [thread-safe]
 inline int32_t lanepick_ramp_length(double samples_per_ms, double ramptime)
 {
     const double product = samples_per_ms * ramptime;

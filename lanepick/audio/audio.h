@@ -7,7 +7,7 @@
 // into a library of its own that does not link the host's libraries.
 //
 // It owns the ramp slots, audio_selected and the signal routine's memory,
-// and takes selection changes only from the hand-over's consumer end.
+// and takes selection changes only from the hand-over's audio end.
 //
 // The selectable inputs are those that the host delivered and that have a
 // slot: inputs 1 .. selectable, slots 0 .. selectable - 1.
@@ -27,12 +27,12 @@
 #define LANEPICK_NONBLOCKING
 #endif
 
-// The hand-over's consumer end, as the audio side calls it.
+// The hand-over's audio end, as the audio side calls it. [audio-thread]
 bool lanepick_handover_pop(lanepick_handover *h, lanepick_command *out) LANEPICK_NONBLOCKING;
 
 // Starts the two ramps of a change from old to new over length samples,
 // from wherever their gains stand. Slots past num_inputs are left alone.
-// [audio-thread], or [main-thread & audio-idle]
+// [audio-thread]
 void lanepick_start_crossfade(lanepick_object *x, int32_t old_selection, int32_t new_selection,
                               int32_t length) LANEPICK_NONBLOCKING;
 
@@ -51,7 +51,7 @@ int32_t lanepick_mix_run(lanepick_object *x, const double *const *inputs, int32_
 
 // Points the list of ramping slots into the slots' block and lists every
 // ramping slot among the first num_inputs, after the slots were made,
-// resized or written directly. [main-thread & audio-idle]
+// resized or written directly. [message-thread & audio-idle]
 void lanepick_track_ramps(lanepick_object *x);
 
 // Takes a block of count slots that the message side resized with the
@@ -70,7 +70,7 @@ void lanepick_settle_pending(lanepick_object *x);
 void lanepick_restart_signal(lanepick_object *x);
 
 // Applies the changes handed over so far, in order, crossfades included.
-// [audio-thread], or [main-thread & audio-idle]
+// [audio-thread]
 void lanepick_apply_pending(lanepick_object *x) LANEPICK_NONBLOCKING;
 
 // Takes the changes handed over so far into audio_selected only. [audio-thread]

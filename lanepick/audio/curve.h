@@ -13,7 +13,7 @@
 // each with one correctly rounded IEEE-754 result, so every platform gives
 // the same bits. f(0) = 0 and f(1) = 1 exactly, and it rises monotonically.
 // A gain that repeated addition left a hair outside 0..1, and NaN, count as
-// the nearest end. [any-thread]
+// the nearest end. [thread-safe]
 inline double lanepick_equal_power(double g)
 {
     constexpr double c = 0.70710678118654757; // sqrt(1/2), rounded
@@ -33,7 +33,7 @@ typedef double lanepick_gain_pair __attribute__((vector_size(16)));
 // operations, lane by lane, the clamp as the same two selects (NaN and -0.0
 // take the bound, as in the scalar clamp). On x86-64 each select is one
 // maxpd or minpd, whose rule for NaN and signed zeros is exactly this.
-// [any-thread]
+// [thread-safe]
 inline lanepick_gain_pair lanepick_equal_power_pair(lanepick_gain_pair g)
 {
     constexpr double c = 0.70710678118654757;
