@@ -42,39 +42,34 @@ bool selects_again(const Same &same, double v)
 }
 
 // Two samples at a time, as the compiler's vector extension.
-typedef double two_doubles __attribute__((vector_size(16)));
-typedef int64_t two_masks __attribute__((vector_size(16)));
 typedef uint64_t two_words __attribute__((vector_size(16)));
 
 constexpr int32_t block = 16;
 
-template <typename Pair>
-Pair load(const double *p)
+two_words load(const double *p)
 {
-    Pair v;
+    two_words v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-// Whether every sample of the block at p selects again: by its bits when it
-// is first, the usual steady control, else by the range test.
-bool block_selects_again(const double *p, double first, const Same &same)
+// Whether the block at p has the bits of first: the usual steady control.
+bool same_bits(const double *p, double first)
 {
     const uint64_t bits = std::bit_cast<uint64_t>(first);
     const two_words pattern = {bits, bits};
     two_words differ = {0, 0};
-    for (int32_t k = 0; k < block; k += 2) differ |= load<two_words>(p + k) ^ pattern;
-    if ((differ[0] | differ[1]) == 0) return true;
-    const two_doubles lo = {same.lo, same.lo}, hi = {same.hi, same.hi};
-    two_masks all = {-1, -1}, none = {-1, -1};
-    for (int32_t k = 0; k < block; k += 2) {
-        const two_doubles v = load<two_doubles>(p + k);
-        const two_masks in = (lo <= v) & (v < hi);
-        all &= in;
-        none &= ~in;
-    }
-    const two_masks wanted = same.inside ? all : none;
-    return (wanted[0] & wanted[1]) == -1;
+    for (int32_t k = 0; k < block; k += 2) differ |= load(p + k) ^ pattern;
+    return (differ[0] | differ[1]) == 0;
+}
+
+// How many samples of the block at p select again before one does not,
+// found without a branch per sample.
+int32_t selecting(const double *p, const Same &same)
+{
+    uint32_t in = 0;
+    for (int32_t k = 0; k < block; ++k) in |= static_cast<uint32_t>((same.lo <= p[k]) & (p[k] < same.hi)) << k;
+    return std::countr_one(same.inside ? in : ~in & ((1u << block) - 1));
 }
 
 // The first sample after from that does not select again what from
@@ -84,7 +79,15 @@ int32_t run_end(const double *signal, int32_t from, int32_t frames, const Same &
     // A control that changes at every sample ends its runs here.
     if (from + 1 == frames || !selects_again(same, signal[from + 1])) return from + 1;
     int32_t j = from;
-    while (j + block <= frames && block_selects_again(signal + j, signal[from], same)) j += block;
+    while (j + block <= frames) {
+        if (same_bits(signal + j, signal[from])) {
+            j += block;
+            continue;
+        }
+        const int32_t k = selecting(signal + j, same);
+        if (k < block) return j + k;
+        j += block;
+    }
     while (j < frames && selects_again(same, signal[j])) ++j;
     return j;
 }

@@ -37,13 +37,17 @@ void relist(lanepick_object *x, int32_t k, bool was_ramping)
     if (ramping == was_ramping) return;
     int32_t *const list = x->ramping;
     int32_t *const end = list + x->ramping_count;
-    int32_t *const at = std::lower_bound(list, end, k);
+    // The list is short while a control signal changes often: plain loops
+    // beat a search and a library move.
+    int32_t *at = end;
     if (ramping) {
-        std::copy_backward(at, end, end + 1);
+        for (; at != list && at[-1] > k; --at) *at = at[-1];
         *at = k;
         ++x->ramping_count;
     } else {
-        std::copy(at + 1, end, at);
+        at = list;
+        while (*at != k) ++at;
+        for (; at + 1 != end; ++at) *at = at[1];
         --x->ramping_count;
     }
 }
@@ -187,14 +191,16 @@ template <bool shaped>
     int32_t count = x->ramping_count;
     int32_t done = 0;
     while (done < frames) {
+        // The sums go straight to out unless out is one of the inputs mixed.
         int32_t n = frames - done;
         int32_t listed = 0;
-        for (; listed < count && list[listed] < selectable; ++listed) n = std::min(n, ramps[list[listed]].steps_left);
-        if (listed == 0) break;
-
-        // The sums go straight to out unless out is one of the inputs mixed.
         bool aliased = false;
-        for (int32_t j = 0; j < listed; ++j) aliased |= inputs[list[j]] + from == out;
+        for (; listed < count && list[listed] < selectable; ++listed) {
+            const int32_t k = list[listed];
+            n = std::min(n, ramps[k].steps_left);
+            aliased |= inputs[k] + from == out;
+        }
+        if (listed == 0) break;
         if (aliased) n = std::min(n, chunk_frames);
         double buffer[chunk_frames];
         double *const sum = aliased ? buffer : out + done;
@@ -208,7 +214,7 @@ template <bool shaped>
             if (ramps[k].steps_left != 0) list[kept++] = k;
         }
         if (kept != listed) {
-            std::copy(list + listed, list + count, list + kept);
+            for (int32_t j = listed; j < count; ++j) list[kept + j - listed] = list[j];
             count -= listed - kept;
         }
         if (aliased) std::copy(sum, sum + n, out + done);
