@@ -4,11 +4,7 @@
 // installed example with the same bits as the build tree's.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -16,6 +12,7 @@
 #include <vector>
 
 #include "tests/cases.h"
+#include "tests/commands.h"
 #include "tests/files.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +21,10 @@ namespace {
 
 using lanepick_test::case_name;
 using lanepick_test::PrintTo;
+using lanepick_test::Result;
+using lanepick_test::run_in;
 using lanepick_test::slurp;
+using lanepick_test::test_folder;
 
 const fs::path prefix = LANEPICK_PREFIX;
 const fs::path source = LANEPICK_SOURCE;
@@ -123,25 +123,11 @@ TEST(InstalledTree, ManPageNamesTheVersion)
     EXPECT_EQ(slurp(prefix / LANEPICK_MANDIR / "man1/lanepick-render.1"), page);
 }
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 // A folder of its own under the system's temporary folder, far from the
 // build and the installed tree.
 class Elsewhere : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        root_ = fs::temp_directory_path() / ("lanepick-installed-" + name + "-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
+    void SetUp() override { root_ = test_folder("lanepick-installed"); }
     void TearDown() override { fs::remove_all(root_); }
 
     // Runs program in folder (made if need be) with nothing in the
@@ -149,11 +135,7 @@ protected:
     Result run(const fs::path &program, const fs::path &folder, const std::string &args) const
     {
         fs::create_directories(folder);
-        const std::string command = "cd '" + folder.string() + "' && env -i PATH=/usr/bin:/bin '" + program.string() +
-                                    "' " + args + " >'" + (root_ / "stdout").string() + "' 2>'" +
-                                    (root_ / "stderr").string() + "' </dev/null";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(root_ / "stdout"), slurp(root_ / "stderr")};
+        return run_in(folder, "env -i PATH=/usr/bin:/bin '" + program.string() + "' " + args, root_);
     }
 
     fs::path root_;
