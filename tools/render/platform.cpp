@@ -15,6 +15,9 @@
 
 namespace render {
 
+namespace {
+
+// The folder of the running program (argv0 when the system cannot say).
 std::string program_folder(const char *argv0)
 {
 #ifdef _WIN32
@@ -29,13 +32,22 @@ std::string program_folder(const char *argv0)
     return std::filesystem::absolute(std::filesystem::path(argv0)).parent_path().string();
 }
 
-const char *module_file_name()
+} // namespace
+
+std::string default_module_file(const char *argv0)
 {
 #ifdef _WIN32
-    return "lanepick~.qpl64";
+    const char *name = "lanepick~.qpl64";
 #else
-    return "lanepick~.so";
+    const char *name = "lanepick~.so";
 #endif
+    const std::filesystem::path folder = program_folder(argv0);
+    const std::filesystem::path beside = folder / name;
+    const std::filesystem::path installed = folder / LANEPICK_INSTALLED_MODULE_FOLDER / name;
+    std::error_code error;
+    if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error))
+        return installed.lexically_normal().string();
+    return beside.string();
 }
 
 bool stderr_is_terminal()

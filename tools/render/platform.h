@@ -6,11 +6,10 @@
 
 namespace render {
 
-// The folder of the running program (argv0 when the system cannot say).
-std::string program_folder(const char *argv0);
-
-// The name of the module file on this platform.
-const char *module_file_name();
+// The module file loaded when none is given: the one beside the program, as
+// in the build folder and the Windows package, else the one in the module
+// folder of an installed tree. The first when neither exists.
+std::string default_module_file(const char *argv0);
 
 // Whether standard error is a terminal, for progress lines.
 bool stderr_is_terminal();
