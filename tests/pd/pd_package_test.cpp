@@ -279,6 +279,21 @@ TEST(PdHelpPatch, LaidOutWithoutOverlaps)
     EXPECT_GE(pd_layout::canvases(help, problems).size(), 4u);
 }
 
+// A comment planted on the title box of a copy, and one in the reference
+// subpatch on its own title box, are each found.
+TEST(PdHelpPatch, PlantedOverlapsAreFound)
+{
+    std::string help = slurp(help_patch);
+    const size_t reference_end = help.find("#X restore");
+    ASSERT_NE(reference_end, std::string::npos);
+    help.insert(reference_end, "#X text 25 14 planted;\n");
+    help += "#X text 35 17 planted;\n";
+    const std::vector<std::string> found = pd_layout::findings(help);
+    ASSERT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
+    EXPECT_EQ(found[0], "the main window: [lanepick~] and comment \"planted\" overlap");
+    EXPECT_EQ(found[1], "subpatch 'reference': [lanepick~] and comment \"planted\" overlap");
+}
+
 // ---- The layout checker itself ---------------------------------------------------------
 
 struct LayoutCase {
