@@ -192,83 +192,123 @@ TEST(PdHelpPatch, ReferenceNamesEveryMessageAndAttribute)
         EXPECT_NE(std::find(words.begin(), words.end(), name), words.end()) << name;
 }
 
-// The first lanepick~ box of the main window, as the help patch shows it:
-// input 1 at first, then the patch's own message box "next" fired as if
-// clicked. A copy of the patch records the box and its first two inputs.
-TEST(PdHelpPatch, MainExamplePlays)
+// What a copy of the help patch records of one example: the first lanepick~
+// box of a canvas and the inputs in its inlets 1 to 3, from DSP on, with the
+// canvas' own message box `click` (if any) fired at frame 1024 as if
+// clicked. Frames are 44100 a second.
+struct Recording {
+    std::vector<float> out;
+    std::vector<float> in[4]; // in[k], the input in inlet k
+};
+
+Recording play_example(const std::string &canvas, const std::string &click, int frames)
 {
-    const std::string help = slurp(help_patch);
+    std::string help = slurp(help_patch);
     std::vector<std::string> problems;
-    const pd_layout::Canvas main = pd_layout::canvases(help, problems).front();
-    const auto &items = main.items;
+    const std::vector<pd_layout::Canvas> all = pd_layout::canvases(help, problems);
+    const auto c = std::find_if(all.begin(), all.end(), [&](const pd_layout::Canvas &k) { return k.name == canvas; });
+    EXPECT_NE(c, all.end()) << canvas;
+    if (c == all.end()) return {};
+    const auto &items = c->items;
     const auto box = std::find_if(items.begin(), items.end(), [](const pd_layout::Item &i) {
         return i.kind == "obj" && i.text.starts_with("lanepick~ ");
     });
-    ASSERT_NE(box, items.end());
+    EXPECT_NE(box, items.end()) << canvas;
+    if (box == items.end()) return {};
     const int lanepick = static_cast<int>(box - items.begin());
-    int next = -1;
-    int inputs[3] = {-1, -1, -1};
-    for (const pd_layout::Cord &cord : main.cords) {
-        if (cord.to != lanepick || cord.inlet > 2) continue;
-        if (cord.inlet == 0 && items[static_cast<size_t>(cord.from)].text == "next") next = cord.from;
+    int clicked = -1;
+    int inputs[4] = {-1, -1, -1, -1};
+    for (const pd_layout::Cord &cord : c->cords) {
+        if (cord.to != lanepick || cord.inlet > 3) continue;
+        if (cord.inlet == 0 && items[static_cast<size_t>(cord.from)].text == click) clicked = cord.from;
         if (cord.inlet > 0) inputs[cord.inlet] = cord.from;
     }
-    ASSERT_GE(next, 0) << "no message box next into " << box->text;
-    ASSERT_GE(inputs[1], 0);
-    ASSERT_GE(inputs[2], 0);
+    EXPECT_TRUE(click.empty() || clicked >= 0) << "no message box " << click << " into " << box->text;
 
     const int n = static_cast<int>(items.size());
-    std::string added = "#X obj 900 10 table rec_out 8192;\n"
-                        "#X obj 900 40 table rec_1 8192;\n"
-                        "#X obj 900 70 table rec_2 8192;\n"
-                        "#X obj 900 100 tabwrite~ rec_out;\n"
-                        "#X obj 900 130 tabwrite~ rec_1;\n"
-                        "#X obj 900 160 tabwrite~ rec_2;\n"
-                        "#X obj 900 190 loadbang;\n"
-                        "#X obj 900 220 t b b b;\n"
-                        "#X msg 900 250 \\; pd dsp 1;\n"
-                        "#X obj 900 280 delay 1024 1 samp;\n"
-                        "#X obj 900 310 delay 8192 1 samp;\n"
-                        "#X obj 900 340 t b b;\n"
-                        "#X msg 900 370 write -bytes 4 out.wav rec_out \\, write -bytes 4 in1.wav rec_1 \\, "
-                        "write -bytes 4 in2.wav rec_2;\n"
-                        "#X obj 900 400 soundfiler;\n"
-                        "#X msg 900 430 \\; pd quit;\n";
+    const std::string length = std::to_string(frames);
+    std::string added;
+    std::string writes;
+    for (int k = 0; k <= 3; ++k) {
+        const std::string name = "rec_" + std::to_string(k);
+        added += "#X obj 900 " + std::to_string(10 + 30 * k) + " table " + name + " " + length + ";\n";
+        writes += (k == 0 ? "" : " \\, ") + std::string("write -bytes 4 ") + name + ".wav " + name;
+    }
+    for (int k = 0; k <= 3; ++k)
+        added += "#X obj 900 " + std::to_string(130 + 30 * k) + " tabwrite~ rec_" + std::to_string(k) + ";\n";
+    added += "#X obj 900 250 loadbang;\n"
+             "#X obj 900 280 t b b b;\n"
+             "#X msg 900 310 \\; pd dsp 1;\n"
+             "#X obj 900 340 delay 1024 1 samp;\n"
+             "#X obj 900 370 delay " +
+             length +
+             " 1 samp;\n"
+             "#X obj 900 400 t b b;\n"
+             "#X msg 900 430 " +
+             writes +
+             ";\n"
+             "#X obj 900 460 soundfiler;\n"
+             "#X msg 900 490 \\; pd quit;\n";
     auto connect = [&](int from, int outlet, int to, int inlet) {
         added += "#X connect " + std::to_string(from) + " " + std::to_string(outlet) + " " + std::to_string(to) + " " +
                  std::to_string(inlet) + ";\n";
     };
-    connect(lanepick, 0, n + 3, 0);
-    connect(inputs[1], 0, n + 4, 0);
-    connect(inputs[2], 0, n + 5, 0);
-    connect(n + 6, 0, n + 7, 0);
-    connect(n + 7, 2, n + 8, 0);
-    for (int recorder = 3; recorder <= 5; ++recorder) connect(n + 7, 1, n + recorder, 0);
-    connect(n + 7, 0, n + 9, 0);
-    connect(n + 7, 0, n + 10, 0);
-    connect(n + 9, 0, next, 0);
-    connect(n + 10, 0, n + 11, 0);
-    connect(n + 11, 1, n + 12, 0);
-    connect(n + 12, 0, n + 13, 0);
-    connect(n + 11, 0, n + 14, 0);
+    const int recorders = n + 4, start = n + 9, clock = n + 11, end = n + 12, finish = n + 13;
+    connect(lanepick, 0, recorders, 0);
+    for (int k = 1; k <= 3; ++k)
+        if (inputs[k] >= 0) connect(inputs[k], 0, recorders + k, 0);
+    connect(n + 8, 0, start, 0);
+    connect(start, 2, n + 10, 0);
+    for (int k = 0; k <= 3; ++k) connect(start, 1, recorders + k, 0);
+    connect(start, 0, clock, 0);
+    connect(start, 0, end, 0);
+    if (clicked >= 0) connect(clock, 0, clicked, 0);
+    connect(end, 0, finish, 0);
+    connect(finish, 1, n + 14, 0);
+    connect(n + 14, 0, n + 15, 0);
+    connect(finish, 0, n + 16, 0);
+    if (canvas.empty()) {
+        help += added;
+    } else {
+        const size_t restore = help.rfind("#X restore", help.find(" pd " + canvas + ";\n"));
+        help.insert(restore, added);
+    }
 
-    const fs::path dir = case_dir("help_patch_plays");
-    spit(dir / "help.pd", help + added);
-    ASSERT_EQ(run_pd(dir, "-path " + quoted(package) + " help.pd", dir / "home"), 0);
+    const fs::path dir = case_dir("help_patch_plays_" + (canvas.empty() ? std::string("main") : canvas));
+    spit(dir / "help.pd", help);
+    EXPECT_EQ(run_pd(dir, "-path " + quoted(package) + " help.pd", dir / "home"), 0);
     // soundfiler reports the peak of every file it writes; nothing else may be said.
     const std::string console = slurp(dir / "console.txt");
     EXPECT_FALSE(says_failure(console)) << console;
+    Recording r;
+    r.out = read_wav(dir / "rec_0.wav");
+    for (int k = 1; k <= 3; ++k) r.in[k] = read_wav(dir / ("rec_" + std::to_string(k) + ".wav"));
+    return r;
+}
 
-    const std::vector<float> out = read_wav(dir / "out.wav");
-    const std::vector<float> in1 = read_wav(dir / "in1.wav");
-    const std::vector<float> in2 = read_wav(dir / "in2.wav");
-    ASSERT_EQ(out.size(), 8192u);
-    ASSERT_EQ(in1.size(), 8192u);
-    ASSERT_EQ(in2.size(), 8192u);
-    for (size_t i = 0; i < 1024; ++i) ASSERT_EQ(out[i], in1[i]) << "sample " << i;
+// Input 1 at first, then "next" crossfades to input 2.
+TEST(PdHelpPatch, MainExamplePlays)
+{
+    const Recording r = play_example("", "next", 8192);
+    ASSERT_EQ(r.out.size(), 8192u);
+    ASSERT_EQ(r.in[1].size(), 8192u);
+    ASSERT_EQ(r.in[2].size(), 8192u);
+    for (size_t i = 0; i < 1024; ++i) ASSERT_EQ(r.out[i], r.in[1][i]) << "sample " << i;
     // The fade, of at most 100 ms, is over by 6000.
-    for (size_t i = 6000; i < out.size(); ++i) ASSERT_EQ(out[i], in2[i]) << "sample " << i;
-    EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](float v) { return v != 0.0f; }));
+    for (size_t i = 6000; i < r.out.size(); ++i) ASSERT_EQ(r.out[i], r.in[2][i]) << "sample " << i;
+    EXPECT_TRUE(std::any_of(r.out.begin(), r.out.end(), [](float v) { return v != 0.0f; }));
+}
+
+// The control signal rises from 0 to 4 in two seconds: none for the first
+// half second, after a fade out of input 1 that DSP setup starts from, then
+// input 1.
+TEST(PdHelpPatch, SignalControlExamplePlays)
+{
+    const Recording r = play_example("signal-control", "", 44100);
+    ASSERT_EQ(r.out.size(), 44100u);
+    ASSERT_EQ(r.in[1].size(), 44100u);
+    for (size_t i = 1000; i < 21000; ++i) ASSERT_EQ(r.out[i], 0.0f) << "sample " << i;
+    for (size_t i = 23500; i < 43000; ++i) ASSERT_EQ(r.out[i], r.in[1][i]) << "sample " << i;
 }
 
 TEST(PdHelpPatch, LaidOutWithoutOverlaps)
