@@ -137,11 +137,11 @@ TEST_P(PdFindsTheInstalledPackage, CreatesTheBoxWithoutPath)
     for (size_t i = 1024 + 882; i < recorded.size(); ++i) ASSERT_EQ(recorded[i], 0.5f) << "sample " << i;
 }
 
+// Only the pd component: a whole install would rewrite the build's
+// install_manifest.txt, which the installed tree's suite reads.
 const InstallCase install_cases[] = {
     {"CmakeInstallOfThePdComponentIntoDotLocal", ".local/lib/pd/extra/lanepick~",
      "'" LANEPICK_CMAKE_COMMAND "' --install '" LANEPICK_BUILD_DIR "' --component pd --prefix home/.local"},
-    {"CmakeInstallOfEverythingIntoDotLocal", ".local/lib/pd/extra/lanepick~",
-     "'" LANEPICK_CMAKE_COMMAND "' --install '" LANEPICK_BUILD_DIR "' --prefix home/.local"},
     {"CopiedIntoDotLocal", ".local/lib/pd/extra/lanepick~", ""},
     {"CopiedIntoPdExternals", "pd-externals/lanepick~", ""},
 };
