@@ -21,11 +21,12 @@ struct Font {
 const std::map<int, Font> fonts = {{8, {5, 11}},   {10, {6, 13}},  {12, {7, 16}},
                                    {16, {10, 19}}, {24, {14, 29}}, {36, {22, 44}}};
 
-// Pd's box geometry (g_rtext.c, g_text.c): text inside margins of 2 pixels
-// left and right and 4 pixels in all above and below; a comment or box
-// wraps at 60 characters unless ", f N" sets its width; object and message
-// boxes are at least 3 characters wide; inlets and outlets are 7 pixels wide
-// and a cord leaves and enters at their middle.
+// Pd's box geometry, measured in its window under Xvfb: text inside margins
+// of 2 pixels left and right and 4 pixels in all above and below; a comment
+// or box wraps at 60 characters unless ", f N" sets its width; object and
+// message boxes are at least 3 characters wide; inlets and outlets span 7
+// pixels from the box's edges inwards, and a cord leaves and enters 3 pixels
+// in.
 constexpr int horizontal_margins = 4;
 constexpr int vertical_margins = 4;
 constexpr int wrap_width = 60;
