@@ -1,6 +1,6 @@
 // The Pd package as a user meets it: installed where Pd looks by itself, so
 // that Pd with a fresh home folder and no -path creates the box; its help
-// patch opening without a word on Pd's console, its example playing, and
+// patch opening without a word on Pd's console, its examples playing, and
 // every canvas laid out without boxes, comments and cords running into each
 // other, as worked out by a checker of the patch text.
 #include <gtest/gtest.h>
