@@ -220,7 +220,8 @@ int run(int argc, char **argv)
         "--plot-inputs", plot_inputs,
         "the inputs whose gain the plot draws, such as 17-32 or 1,3,5-8 (default: those that ever carry gain)");
     app.add_option("--plot-window", plot_window, "the stretch of time the plot draws, such as 10s-20s or 500ms-2s");
-    app.add_option("--module", module, "the module file (default: the one beside this program)");
+    app.add_option("--module", module,
+                   "the module file (default: the one beside this program, else the one in the folder above)");
     app.add_flag("--force", force, "replace a file at the default output name that lanepick-render did not write");
     app.add_flag("--lenient", lenient, "render what the host's console reports as it would, with warnings");
     app.add_flag("--no-resample", no_resample, "refuse input files at another sample rate instead of converting them");
@@ -237,7 +238,7 @@ int run(int argc, char **argv)
         return fail(std::string(e.what()) + " (see lanepick-render --help)");
     }
 
-    if (module.empty()) module = (std::filesystem::path(program_folder(argv[0])) / module_file_name()).string();
+    if (module.empty()) module = default_module(argv[0]);
     if (messages) {
         std::string error;
         if (!standin::load_module(module, &error)) return fail("cannot load the module " + module + ": " + error);

@@ -38,6 +38,17 @@ const char *module_file_name()
 #endif
 }
 
+std::string default_module(const char *argv0)
+{
+    const std::filesystem::path folder(program_folder(argv0));
+    const std::filesystem::path beside = folder / module_file_name();
+    const std::filesystem::path above = folder.parent_path() / module_file_name();
+    std::error_code error;
+    if (!std::filesystem::exists(beside, error) && std::filesystem::is_regular_file(above, error))
+        return above.string();
+    return beside.string();
+}
+
 bool stderr_is_terminal()
 {
 #ifdef _WIN32
