@@ -36,7 +36,13 @@ mkdir -p "$package/renderer" "$package/examples"
 cp "$bin/lanepick~.qpl64" "$package/"
 cp "$bin/lanepick-render.exe" "$bin/QuorAPI.dll" "$bin/QuorAudio.dll" "$package/renderer/"
 cp "$root"/examples/*.score "$package/examples/"
-/usr/bin/python3 "$root/windows/reference_pages.py" "$root/docs" "$package/docs"
+# Manual pages the build made from docs/ (with the version filled in) are
+# read in place of their sources.
+made_pages=()
+for page in "$build"/man/*.[1-9]; do
+  [ -f "$page" ] && made_pages+=("$page")
+done
+/usr/bin/python3 "$root/windows/reference_pages.py" "$root/docs" "$package/docs" "${made_pages[@]}"
 crlf "$root/LICENSE" "$package/LICENSE.txt"
 if [ -f "$root/CHANGELOG.md" ]; then
   crlf "$root/CHANGELOG.md" "$package/CHANGELOG.txt"

@@ -3,7 +3,10 @@
 every DOCS/*.md becomes OUT/NAME.html and every DOCS/*.1 manual page
 OUT/NAME.txt, with CRLF line ends; DOCS/images is copied along.
 
-    windows/reference_pages.py DOCS OUT
+    windows/reference_pages.py DOCS OUT [MANUAL_PAGE...]
+
+A MANUAL_PAGE given (one the build made from DOCS/NAME.1, say) is read in
+place of the one of the same name in DOCS.
 
 Links between the pages are pointed at the converted files, and every link
 within the pages must land on a page, an image or a heading that is there:
@@ -109,16 +112,17 @@ def anchors(page):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: reference_pages.py DOCS OUT")
+    if len(sys.argv) < 3:
+        sys.exit("usage: reference_pages.py DOCS OUT [MANUAL_PAGE...]")
     docs, out = Path(sys.argv[1]), Path(sys.argv[2])
+    given = {page.name: page for page in map(Path, sys.argv[3:])}
     out.mkdir(parents=True, exist_ok=True)
     links = []
     for source in sorted(docs.glob("*.md")):
         target = out / (source.stem + ".html")
         links += [(target.name, name or target.name, anchor) for name, anchor in to_html(source, target)]
     for source in sorted(docs.glob("*.[1-9]")):
-        to_text(source, out / (source.stem + ".txt"))
+        to_text(given.get(source.name, source), out / (source.stem + ".txt"))
     if (docs / "images").is_dir():
         shutil.copytree(docs / "images", out / "images", dirs_exist_ok=True)
 

@@ -25,7 +25,8 @@ prefix="$build/wineprefix"
 run="$root/windows/wine-run.sh"
 started=$SECONDS
 
-say() { echo "windows leg: $*"; }
+# Each line with the seconds since the leg started, so that its phases can be timed.
+say() { echo "windows leg: [$((SECONDS - started)) s] $*"; }
 
 # ---- Prerequisites ---------------------------------------------------------
 
@@ -93,6 +94,7 @@ trap stop_wine EXIT
 # ---- Build -----------------------------------------------------------------
 
 cd "$root"
+say "libsndfile for Windows (built once, kept in build/windows/libsndfile)"
 sndfile_status=0
 bash "$root/windows/libsndfile.sh" "$build/libsndfile" || sndfile_status=$?
 if [ "$sndfile_status" = 2 ]; then
@@ -178,6 +180,7 @@ echo "windows-render: $passed passed, $failed failed"
 
 # ---- Package ---------------------------------------------------------------------
 
+say "assembling and checking the package"
 "$root/windows/package.sh" "$build"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 zipfile="$build/package/lanepick-$version-windows-x64.zip"

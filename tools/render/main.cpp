@@ -238,7 +238,7 @@ int run(int argc, char **argv)
         return fail(std::string(e.what()) + " (see lanepick-render --help)");
     }
 
-    if (module.empty()) module = default_module(argv[0]);
+    if (module.empty()) module = default_module_file(argv[0]);
     if (messages) {
         std::string error;
         if (!standin::load_module(module, &error)) return fail("cannot load the module " + module + ": " + error);

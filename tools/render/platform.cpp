@@ -38,7 +38,7 @@ const char *module_file_name()
 #endif
 }
 
-std::string default_module(const char *argv0)
+std::string default_module_file(const char *argv0)
 {
     const std::filesystem::path folder(program_folder(argv0));
     const std::filesystem::path beside = folder / module_file_name();

@@ -16,7 +16,7 @@ const char *module_file_name();
 // the one in the folder above it, where the Windows package keeps it with the
 // renderer in a folder of its own. The first when neither is there, so that
 // the error names it.
-std::string default_module(const char *argv0);
+std::string default_module_file(const char *argv0);
 
 // Whether standard error is a terminal, for progress lines.
 bool stderr_is_terminal();
