@@ -221,7 +221,8 @@ int run(int argc, char **argv)
         "the inputs whose gain the plot draws, such as 17-32 or 1,3,5-8 (default: those that ever carry gain)");
     app.add_option("--plot-window", plot_window, "the stretch of time the plot draws, such as 10s-20s or 500ms-2s");
     app.add_option("--module", module,
-                   "the module file (default: the one beside this program, else the installed one)");
+                   "the module file (default: the one beside this program, else the installed one, else the one in "
+                   "the folder above)");
     app.add_flag("--force", force, "replace a file at the default output name that lanepick-render did not write");
     app.add_flag("--lenient", lenient, "render what the host's console reports as it would, with warnings");
     app.add_flag("--no-resample", no_resample, "refuse input files at another sample rate instead of converting them");

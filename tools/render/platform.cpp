@@ -44,9 +44,11 @@ std::string default_module_file(const char *argv0)
     const std::filesystem::path folder = program_folder(argv0);
     const std::filesystem::path beside = folder / name;
     const std::filesystem::path installed = folder / LANEPICK_INSTALLED_MODULE_FOLDER / name;
+    const std::filesystem::path above = folder.parent_path() / name;
     std::error_code error;
-    if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error))
-        return installed.lexically_normal().string();
+    if (std::filesystem::exists(beside, error)) return beside.string();
+    if (std::filesystem::exists(installed, error)) return installed.lexically_normal().string();
+    if (std::filesystem::is_regular_file(above, error)) return above.string();
     return beside.string();
 }
 

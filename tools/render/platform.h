@@ -6,9 +6,11 @@
 
 namespace render {
 
-// The module file loaded when none is given: the one beside the program, as
-// in the build folder and the Windows package, else the one in the module
-// folder of an installed tree. The first when neither exists.
+// The module file loaded when none is named: the one beside the program, as
+// in the build folder, else the one in the module folder of an installed
+// tree, else the one in the folder above it, where the Windows package keeps
+// it with the renderer in a folder of its own. The first when none is there,
+// so that the error names it.
 std::string default_module_file(const char *argv0);
 
 // Whether standard error is a terminal, for progress lines.
