@@ -18,6 +18,7 @@
 #include <CLI/CLI.hpp>
 
 #include "standin/standin.h"
+#include "tools/render/events.h"
 #include "tools/render/output.h"
 #include "tools/render/platform.h"
 #include "tools/render/plot.h"
@@ -347,9 +348,7 @@ int run(int argc, char **argv)
             picture.to = window.second;
             picture.output = waveform.columns();
             picture.peak = waveform.peak();
-            for (const Event &e : score.events)
-                picture.marks.push_back(
-                    std::min((e.frame + score.vector - 1) / score.vector * score.vector, score.length));
+            picture.marks = event_borders(score);
             if (score.control.signal && control.any()) {
                 picture.control = true;
                 picture.control_columns = control.columns();
