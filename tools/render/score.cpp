@@ -1,5 +1,6 @@
-// Reading a score. Two passes: the first finds the sample rate, which every
-// time and some generators need; the second reads everything else.
+// Reading a score. Three passes: the first finds the sample rate, which every
+// time and some generators need, the second the length, to which file inputs
+// are read; the third reads everything else.
 #include "tools/render/score.h"
 
 #include <algorithm>
@@ -190,14 +191,17 @@ std::shared_ptr<const Signal> file_signal(Reader &r, Score &score, const std::fi
     if (more(r)) channel = static_cast<int>(r.integer("the channel", 1, 1024));
     std::filesystem::path p(path);
     if (p.is_relative()) p = folder / p;
-    double file_rate = 0.0;
-    std::vector<double> samples;
+    ChannelSamples read;
     try {
-        samples = read_channel(p.string(), channel, &file_rate);
+        read = read_channel(p.string(), channel, score.length, rate);
     } catch (const std::exception &e) {
         r.fail(e.what());
     }
     score.files.push_back(p.string());
+    if (!read.warning.empty())
+        score.warnings.push_back(ScoreError(score.file, r.line(), "warning: " + read.warning).what());
+    std::vector<double> samples = std::move(read.samples);
+    const double file_rate = read.rate;
     if (file_rate == 0.0 || file_rate == rate) return samples_signal(std::move(samples));
     char rates[64];
     std::snprintf(rates, sizeof rates, "%g Hz and the score at %g Hz", file_rate, rate);
@@ -427,21 +431,25 @@ Score parse_score(const std::string &text, const std::string &file, const ReadOp
     }
     if (box_line == 0) throw ScoreError(file, 0, "expected a \"box\" line, such as \"box lanepick~ 2 1 @ramptime 10\"");
     const std::string box_class = score.multichannel ? "mcs.lanepick~" : "lanepick~";
-    bool length_given = false;
+    // The length before the inputs: a file input is read as far as the render goes.
+    score.length = static_cast<int64_t>(score.rate);
+    for (const Line &l : lines) {
+        if (l.words[0].text != "length") continue;
+        Reader r(file, l.number, l.words, l.text);
+        r.word("length");
+        once(r, length_line, "length");
+        score.length = frames_of(r, r.time("length", score.rate));
+        r.end();
+    }
     std::vector<RepeatLine> repeats;
 
     for (const Line &l : lines) {
         Reader r(file, l.number, l.words, l.text);
         const std::string keyword = r.word("a statement");
-        if (keyword == "rate" || keyword == "box") continue;
+        if (keyword == "rate" || keyword == "box" || keyword == "length") continue;
         if (keyword == "vector") {
             once(r, vector_line, "vector");
             score.vector = static_cast<int>(r.integer("the vector size in samples", 1, max_vector));
-            r.end();
-        } else if (keyword == "length") {
-            once(r, length_line, "length");
-            score.length = frames_of(r, r.time("length", score.rate));
-            length_given = true;
             r.end();
         } else if (keyword == "input") {
             int k = static_cast<int>(r.integer("the input number", 1, max_channels));
@@ -496,7 +504,6 @@ Score parse_score(const std::string &text, const std::string &file, const ReadOp
                    keyword + "\"");
         }
     }
-    if (!length_given) score.length = static_cast<int64_t>(score.rate);
     for (const RepeatLine &line : repeats) score.repeats.push_back(counted(line, score.length, file));
     check_control_lines(score);
     return score;
