@@ -10,7 +10,6 @@
 #include <stdexcept>
 
 #include "standin/standin.h"
-#include "tools/render/blocks.h"
 #include "tools/render/events.h"
 #include "tools/render/json.h"
 
@@ -83,14 +82,6 @@ public:
         on_chain_memory([&] { chain.build(score_.rate, score_.vector); });
 
         EventQueue events(score_);
-        std::vector<const Signal *> signals;
-        auto ahead = [&](const Signal *s) {
-            if (s != nullptr && !s->cheap()) signals.push_back(s);
-        };
-        ahead(score_.control.signal.get());
-        if (options_.solo.empty())
-            for (const auto &[k, input] : score_.inputs) ahead(input.signal.get());
-        blocks_ = std::make_unique<SignalBlocks>(signals, score_.vector, score_.length);
 
         for (int64_t start = 0; start < score_.length; start += score_.vector) {
             while (!events.empty() && events.border() <= start) apply(events.pop(), start);
@@ -111,7 +102,6 @@ public:
         if (options_.progress) options_.progress(score_.length, score_.length);
 
         chain_ = nullptr;
-        blocks_.reset();
         box_.reset();
         standin::set_dsp_state(false);
         return result;
@@ -330,10 +320,8 @@ private:
                 auto found = score_.inputs.find(k);
                 if (present && found != score_.inputs.end()) signal = found->second.signal.get();
             }
-            if (signal != nullptr && signal->cheap())
+            if (signal != nullptr)
                 signal->fill(v, start, frames);
-            else if (signal != nullptr)
-                blocks_->copy(signal, v, start, frames);
             else
                 std::fill(v, v + frames, 0.0);
         }
@@ -343,7 +331,6 @@ private:
     const RenderOptions &options_;
     BoxPtr box_;
     standin::DspChain *chain_ = nullptr;
-    std::unique_ptr<SignalBlocks> blocks_;
     int inputs_ = 0;   // at creation
     int channels_ = 0; // on the multichannel inlet now
     bool control_on_ = false;

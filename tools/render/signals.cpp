@@ -34,7 +34,6 @@ public:
     explicit Constant(double v) : value(v) {}
     double at(int64_t) const override { return value; }
     void fill(double *out, int64_t, int count) const override { std::fill(out, out + count, value); }
-    bool cheap() const override { return true; }
 
 private:
     double value;
@@ -101,22 +100,10 @@ struct Folded {
     double special[sine_block];  // NaN (the argument is the value) or a whole period (0)
 };
 
-// Where the system picks a function's variant when the program loads, the
-// block loop also comes in a version for wider vector registers: the same
-// operations on more samples at once, without fused multiply-adds, so the
-// same bits. Not under ThreadSanitizer, whose run-time is not yet set up when
-// the loader picks.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) &&                           \
-    !defined(__SANITIZE_THREAD__)
-#define LANEPICK_WIDE_VARIANTS __attribute__((target_clones("avx2", "default")))
-#else
-#define LANEPICK_WIDE_VARIANTS
-#endif
-
 // amplitude * sin(2 pi (frequency * frame / rate + phase)) for count (at
 // most sine_block) frames from first.
-LANEPICK_WIDE_VARIANTS void sine_block_fill(double *out, double first, int count, double frequency, double amplitude,
-                                            double phase, double rate)
+void sine_block_fill(double *out, double first, int count, double frequency, double amplitude, double phase,
+                     double rate)
 {
     Folded f;
     for (int i = 0; i < count; ++i) {
@@ -226,7 +213,6 @@ public:
         signal->fill(out, frame, count);
         for (int i = 0; i < count; ++i) out[i] = apply(out[i]);
     }
-    bool cheap() const override { return signal->cheap(); }
 
 private:
     double apply(double v) const
@@ -276,7 +262,6 @@ public:
     {
         for (int i = 0; i < count; ++i) out[i] = at(frame + i);
     }
-    bool cheap() const override { return true; }
     double at(int64_t frame) const override
     {
         int64_t index = frame / hold;

@@ -19,9 +19,6 @@ public:
     virtual double at(int64_t frame) const = 0;
     // Samples frame .. frame + count - 1 into out.
     virtual void fill(double *out, int64_t frame, int count) const;
-    // Whether filling costs no more than copying the samples would, so that
-    // computing them ahead gains nothing.
-    virtual bool cheap() const { return false; }
 };
 
 std::shared_ptr<const Signal> constant_signal(double value);
