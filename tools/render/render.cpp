@@ -294,15 +294,22 @@ private:
             on_chain_memory([&] { chain_->set_inlet_channels(box, 1, channels_); });
             break;
         }
+        // Setting up the chain again may give the box other input vectors.
+        if (e.action == Action::dsp || e.action == Action::control || e.action == Action::channels) solo_fed_ = false;
         log_notifications(frame);
     }
 
     // Fills every input vector of the box for frames start .. start + frames - 1.
+    // The inputs of a measuring render hold 1.0 or 0.0 throughout; the box
+    // writes only to its output (in place, to the control inlet's vector),
+    // so they are filled once for every setup of the chain.
     void feed(int64_t start, int frames)
     {
         void *box = box_.get();
-        const int count = chain_->input_count(box);
+        const bool solo = !options_.solo.empty();
         const int control_vectors = score_.multichannel && control_on_ ? score_.control_channels : 1;
+        const int count =
+            solo && solo_fed_ ? std::min(control_vectors, chain_->input_count(box)) : chain_->input_count(box);
         for (int index = 0; index < count; ++index) {
             double *v = chain_->input(box, index);
             const Signal *signal = nullptr;
@@ -311,10 +318,10 @@ private:
             } else if (index >= control_vectors) {
                 int k = index - control_vectors + 1;
                 bool present = !score_.multichannel || k <= channels_;
-                if (!options_.solo.empty()) {
+                if (solo) {
                     const bool on = present && static_cast<size_t>(k) < options_.solo.size() &&
                                     options_.solo[static_cast<size_t>(k)];
-                    std::fill(v, v + frames, on ? 1.0 : 0.0);
+                    std::fill(v, v + score_.vector, on ? 1.0 : 0.0);
                     continue;
                 }
                 auto found = score_.inputs.find(k);
@@ -325,6 +332,7 @@ private:
             else
                 std::fill(v, v + frames, 0.0);
         }
+        solo_fed_ = solo;
     }
 
     const Score &score_;
@@ -335,6 +343,7 @@ private:
     int channels_ = 0; // on the multichannel inlet now
     bool control_on_ = false;
     bool dsp_on_ = true;
+    bool solo_fed_ = false; // the measuring inputs are filled for the chain as set up now
 };
 
 } // namespace
