@@ -73,28 +73,16 @@ bool ColumnGatherer::any() const
     return std::any_of(columns_.begin(), columns_.end(), [](const Column &c) { return c.any; });
 }
 
-double ColumnGatherer::low() const
+double ColumnGatherer::extreme(bool highest) const
 {
     bool seen = false;
-    double low = 0.0;
-    for (const Column &c : columns_)
-        if (c.any) {
-            low = seen ? std::min(low, c.low) : c.low;
-            seen = true;
-        }
-    return low;
-}
-
-double ColumnGatherer::high() const
-{
-    bool seen = false;
-    double high = 0.0;
-    for (const Column &c : columns_)
-        if (c.any) {
-            high = seen ? std::max(high, c.high) : c.high;
-            seen = true;
-        }
-    return high;
+    double value = 0.0;
+    for (const Column &c : columns_) {
+        if (!c.any) continue;
+        value = !seen ? (highest ? c.high : c.low) : highest ? std::max(value, c.high) : std::min(value, c.low);
+        seen = true;
+    }
+    return value;
 }
 
 #ifdef LANEPICK_HAVE_CAIRO

@@ -51,12 +51,13 @@ public:
     // Takes the next count samples, in frame order.
     void add(const double *samples, size_t count);
     const std::vector<Column> &columns() const { return columns_; }
-    double peak() const; // the largest finite magnitude in the window
-    bool any() const;    // whether a finite sample fell in the window
-    double low() const;  // the smallest and largest finite sample in it
-    double high() const;
+    double peak() const;                          // the largest finite magnitude in the window
+    bool any() const;                             // whether a finite sample fell in the window
+    double low() const { return extreme(false); } // the smallest and largest finite sample in it
+    double high() const { return extreme(true); }
 
 private:
+    double extreme(bool highest) const;
     std::vector<int64_t> from_, to_; // frames of each column, to exclusive
     std::vector<Column> columns_;
     int64_t start_ = 0, end_ = 0; // the window
