@@ -53,4 +53,12 @@ protected:
     std::filesystem::path root_;
 };
 
+// Whether the renderer runs under AddressSanitizer, built as this suite is,
+// whose shadow memory takes more address space than any limit a test sets.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_space_limited = false;
+#else
+constexpr bool address_space_limited = true;
+#endif
+
 } // namespace lanepick_test
