@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cinttypes>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -144,8 +145,7 @@ private:
 std::string seconds_text(int64_t frame, double rate)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.6g s (frame %lld)", static_cast<double>(frame) / rate,
-                  static_cast<long long>(frame));
+    std::snprintf(text, sizeof text, "%.6g s (frame %" PRId64 ")", static_cast<double>(frame) / rate, frame);
     return text;
 }
 
