@@ -285,14 +285,14 @@ TEST_F(RenderCommand, FileInputsPlayRenderedOutputsBackBitForBit)
 
 struct WavCase {
     const char *name; // the --format
-    int tag;          // WAVE format tag: 1 integer PCM, 3 IEEE float
+    int tag;          // WAVE format tag: 1 integer PCM, 0xfffe extensible (IEEE float)
     int bits;
     std::string first_sample; // the bytes of 0.5
 };
 
 const WavCase wav_cases[] = {
-    {"f64", 3, 64, std::string("\x00\x00\x00\x00\x00\x00\xe0\x3f", 8)},
-    {"f32", 3, 32, std::string("\x00\x00\x00\x3f", 4)},
+    {"f64", 0xfffe, 64, std::string("\x00\x00\x00\x00\x00\x00\xe0\x3f", 8)},
+    {"f32", 0xfffe, 32, std::string("\x00\x00\x00\x3f", 4)},
     {"s24", 1, 24, std::string("\x00\x00\x40", 3)},
     {"s16", 1, 16, std::string("\x00\x40", 2)},
 };
