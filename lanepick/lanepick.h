@@ -41,7 +41,7 @@ struct lanepick_object {
 
     // The message side, under the hand-over's producer lock. [message-thread]
     int32_t selected;         // the message side's selection: 0 = off, 1..num_inputs
-    int32_t num_inputs;       // selectable inputs, and slots in ramps; changes only while audio is idle
+    int32_t num_inputs;       // the inputs, and slots in ramps; changes only while audio is idle
     int8_t control_is_signal; // a signal drove the control inlet at the last DSP setup
     double samples_per_ms;    // sample rate * 0.001, from the last DSP setup
 

@@ -81,7 +81,7 @@ inline bool lanepick_handover_empty(lanepick_handover *h)
            h->ring_read.load(std::memory_order_relaxed) == h->ring_write.load(std::memory_order_acquire);
 }
 
-// Holds the producer lock for a scope.
+// Holds the producer lock for a scope. [message-thread]
 struct lanepick_producer_guard {
     explicit lanepick_producer_guard(lanepick_handover *h) : h(h) { lanepick_handover_lock(h); }
     ~lanepick_producer_guard() { lanepick_handover_unlock(h); }
