@@ -53,9 +53,10 @@ protected:
     std::filesystem::path root_;
 };
 
-// Whether the renderer runs under AddressSanitizer, built as this suite is,
-// whose shadow memory takes more address space than any limit a test sets.
-#if defined(__SANITIZE_ADDRESS__)
+// Whether the renderer runs under AddressSanitizer or ThreadSanitizer, built
+// as this suite is, whose shadow memory takes more address space than any
+// limit a test sets.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool address_space_limited = false;
 #else
 constexpr bool address_space_limited = true;

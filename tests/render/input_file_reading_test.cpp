@@ -27,7 +27,8 @@ class InputFileReading : public lanepick_test::RenderFolder {};
 // would not fit in the address space given.
 TEST_F(InputFileReading, LargeDoublesFileIsReadOnlyAsFarAsTheRender)
 {
-    if (!lanepick_test::address_space_limited) GTEST_SKIP() << "no address space limit under AddressSanitizer";
+    if (!lanepick_test::address_space_limited)
+        GTEST_SKIP() << "no address space limit under a sanitizer with shadow memory";
     std::filesystem::resize_file((spit(work() / "big.f64", ""), work() / "big.f64"), uintmax_t{2} << 30);
     spit(work() / "s.score", "box lanepick~ 2 1\nlength 10 ms\ninput 1 file big.f64\n");
     const lanepick_test::CommandResult r = run("s.score -o s.f64 -q", "ulimit -v 1048576;");

@@ -72,7 +72,8 @@ class RepeatMemory : public lanepick_test::RenderFolder {};
 
 TEST_F(RepeatMemory, ManyRepeatsRenderInBoundedMemory)
 {
-    if (!lanepick_test::address_space_limited) GTEST_SKIP() << "no address space limit under AddressSanitizer";
+    if (!lanepick_test::address_space_limited)
+        GTEST_SKIP() << "no address space limit under a sanitizer with shadow memory";
     std::string score = "box lanepick~ 2 1\nlength 100000 samples\n";
     for (int i = 0; i < 200; ++i) score += "every 1 samples getconnections\n";
     lanepick_test::spit(work() / "s.score", score);
