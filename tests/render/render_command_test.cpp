@@ -577,6 +577,8 @@ class CommandErrors : public RenderCommand, public ::testing::WithParamInterface
 
 TEST_P(CommandErrors, SayWhatIsWrongAndWriteNothing)
 {
+    if (std::string(GetParam().args).find("--plot") != std::string::npos && !render::can_plot())
+        GTEST_SKIP() << "built without cairo";
     spit(work() / "s.score", "box lanepick~ 2 1\nlength 64 samples\n");
     Result r = run(GetParam().args);
     EXPECT_EQ(r.status, 1);
@@ -587,7 +589,7 @@ TEST_P(CommandErrors, SayWhatIsWrongAndWriteNothing)
 INSTANTIATE_TEST_SUITE_P(Commands, CommandErrors, ::testing::ValuesIn(command_error_cases),
                          case_name<CommandErrorCase>);
 
-// Scores that once crashed the renderer or misled its user.
+// Scores that could crash the renderer or mislead its user.
 TEST_F(RenderCommand, DictionaryNestedTooDeepIsRefusedWithItsLine)
 {
     for (int depth : {33, 17500}) {
@@ -746,6 +748,7 @@ TEST_F(RenderCommand, OutputThatIsAnInputFileIsRefused)
     spit(work() / "pad.score", "box lanepick~ 1 1\nlength 4 samples\ninput 1 file pad.txt\n");
     for (const char *args : {"pad.score -o pad.txt", "pad.score -o ./pad.txt", "pad.score -o s.txt --plot pad.txt"}) {
         SCOPED_TRACE(args);
+        if (std::strstr(args, "--plot") != nullptr && !render::can_plot()) continue;
         Result r = run(args);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("is a file the score reads"), std::string::npos) << r.err;

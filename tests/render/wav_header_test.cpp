@@ -7,6 +7,7 @@
 
 #include "tests/cases.h"
 #include "tests/render/command.h"
+#include "tools/render/output.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ class WavHeader : public lanepick_test::RenderFolder, public ::testing::WithPara
 
 TEST_P(WavHeader, NamesTheFormatAsReadersExpect)
 {
+    if (!render::can_write_wav()) GTEST_SKIP() << "built without libsndfile";
     const HeaderCase &c = GetParam();
     spit(work() / "s.score", "box lanepick~ 2 1\nlength 100 samples\ninput 1 sine 440 0.5\n");
     ASSERT_EQ(run(std::string("s.score -q -o s.wav --format ") + c.format).status, 0);
