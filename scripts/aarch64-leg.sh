@@ -2,16 +2,18 @@
 # The aarch64 test leg:
 #   scripts/aarch64-leg.sh [NATIVE_BUILD_DIR]    (default build/default)
 #
-# Cross-builds the aarch64 preset (the module, the stand-in host, the renderer
-# and the Pd external), renders every example score and the scores in
-# tests/windows/scores to .txt, .f64 and .wav with the native renderer of
-# NATIVE_BUILD_DIR (built beforehand) and with the aarch64 one under
-# qemu-aarch64, and requires every output and event log to be identical byte
-# for byte. The aarch64 Pd external goes into the native Pd package folder as
-# lanepick~.l_arm64, the name Pd looks for on arm64 (the amd64 Pd never
-# tries it); then every recording scenario of the native Pd suite plays in the
-# native Pd and in Debian's arm64 Pd under qemu, and their recordings must be
-# identical byte for byte.
+# Cross-builds the aarch64 preset (the module, the stand-in host, the
+# renderer, the Pd external and the audio side's suites) and runs those suites
+# under qemu-aarch64: the paired equal-power clamp and the fast perform
+# routines against the per-sample rule, bit for bit. Renders every example
+# score and the scores in tests/windows/scores to .txt, .f64 and .wav with the
+# native renderer of NATIVE_BUILD_DIR (built beforehand) and with the aarch64
+# one under qemu, and requires every output and event log to be identical
+# byte for byte. Puts the aarch64 Pd external into the native Pd package
+# folder as lanepick~.l_arm64, the name Pd looks for on arm64 (the amd64 Pd
+# never tries it); then every recording scenario of the native Pd suite plays
+# in the native Pd and in Debian's arm64 Pd under qemu, and their recordings
+# must be identical byte for byte.
 #
 # The Debian packages it needs, the build machine's and the arm64 ones beside
 # them (multiarch), are installed when missing, if it runs as root with
@@ -40,6 +42,7 @@ requirements=(
   "nlohmann-json3-dev:/usr/include/nlohmann/json.hpp"
   "puredata-dev:/usr/include/pd/m_pd.h"
   "puredata-core:/usr/bin/pd"
+  "googletest:/usr/src/googletest/CMakeLists.txt"
   "libsndfile1-dev:arm64:/usr/lib/$triple/libsndfile.so"
   "libasound2:arm64:/usr/lib/$triple/libasound.so.2"
   "libjack-jackd2-0:arm64:/usr/lib/$triple/libjack.so.0"
@@ -127,6 +130,11 @@ fi
 cp "$external" "$package/lanepick~.l_arm64"
 say "the arm64 Pd external is $package/lanepick~.l_arm64"
 
+# ---- The audio side's suites under qemu ------------------------------------------
+
+say "running the audio side's suites under qemu-aarch64"
+ctest --preset aarch64 --no-tests=error
+
 # ---- Renders, native against aarch64 -------------------------------------------
 
 out="$build/render"
@@ -204,7 +212,7 @@ pd_passed=0
 pd_failed=0
 for scenario in "$native"/tests/pd/runs/*/; do
   scenario=${scenario%/}
-  [ -f "$scenario/case.pd" ] && [ -f "$scenario/out0.wav" ] || continue
+  if [ ! -f "$scenario/case.pd" ] || [ ! -f "$scenario/out0.wav" ]; then continue; fi
   name=$(basename "$scenario")
   dir="$runs/$name"
   mkdir -p "$dir"
