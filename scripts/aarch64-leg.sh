@@ -122,7 +122,8 @@ mkdir -p "$build"
 cmake --preset aarch64 >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; say "FAILED: configure"; exit 1; }
 cmake --build --preset aarch64
 
-external="$build/pd/lanepick~.pd_linux"
+external="$build/pd/lanepick~.l_arm64"
+[ -f "$external" ] || external="$build/pd/lanepick~.pd_linux"
 if ! readelf -h "$external" | grep -q 'Machine: *AArch64'; then
   say "FAILED: $external is not an aarch64 shared object"
   exit 1
