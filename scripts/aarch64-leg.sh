@@ -13,7 +13,9 @@
 # folder as lanepick~.l_arm64, the name Pd looks for on arm64 (the amd64 Pd
 # never tries it); then every recording scenario of the native Pd suite plays
 # in the native Pd and in Debian's arm64 Pd under qemu, and their recordings
-# must be identical byte for byte.
+# must be identical byte for byte. So must those of the suite's installed
+# packages (the pd component of cmake --install and copies of the folder),
+# which the arm64 Pd must find by itself and load the arm64 external from.
 #
 # The Debian packages it needs, the build machine's and the arm64 ones beside
 # them (multiarch), are installed when missing, if it runs as root with
@@ -29,7 +31,8 @@ triple=aarch64-linux-gnu
 qemu=(qemu-aarch64 -L "/usr/$triple")
 started=$SECONDS
 
-say() { echo "aarch64 leg: $*"; }
+# Each line with the seconds since the leg started, so that its phases can be timed.
+say() { echo "aarch64 leg: [$((SECONDS - started)) s] $*"; }
 
 # ---- Prerequisites ---------------------------------------------------------
 
@@ -90,7 +93,6 @@ if [ ! -x "$renderer" ]; then
   exit 1
 fi
 package="$native/package/lanepick~"
-[ -d "$package" ] || package="$native/package/lanepick"
 if [ ! -d "$package" ]; then
   say "FAILED: no native Pd package folder $native/package/lanepick~; build the native tree first"
   exit 1
@@ -122,8 +124,7 @@ mkdir -p "$build"
 cmake --preset aarch64 >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; say "FAILED: configure"; exit 1; }
 cmake --build --preset aarch64
 
-external="$build/pd/lanepick~.l_arm64"
-[ -f "$external" ] || external="$build/pd/lanepick~.pd_linux"
+external="$build/pd/lanepick~.pd_linux"
 if ! readelf -h "$external" | grep -q 'Machine: *AArch64'; then
   say "FAILED: $external is not an aarch64 shared object"
   exit 1
@@ -201,41 +202,46 @@ echo "aarch64-render: $passed passed, $failed failed"
 # The native Pd suite writes each scenario's patch, input files and the native
 # Pd's recordings into a folder of its own (and checks those recordings against
 # the renderer). It runs here with the arm64 external already in the package
-# folder, which the amd64 Pd must pass over.
+# folder, which the amd64 Pd must pass over; so do its cases that install the
+# package where Pd looks by itself (the pd component of cmake --install, or a
+# copy of the folder), which take the arm64 external along.
 say "playing the Pd suite's scenarios in the native Pd"
-ctest --test-dir "$native" -L pd -R 'PdAgainstRenderer' --no-tests=error --output-on-failure >"$build/pd-native.log" 2>&1 ||
+ctest --test-dir "$native" -L pd -R 'PdAgainstRenderer|PdFindsTheInstalledPackage' --no-tests=error \
+  --output-on-failure >"$build/pd-native.log" 2>&1 ||
   { cat "$build/pd-native.log"; say "FAILED: the native Pd suite"; exit 1; }
 
-say "playing them in the arm64 Pd under qemu-aarch64"
 runs="$build/pd-runs"
 rm -rf "$runs"
 pd_passed=0
 pd_failed=0
-for scenario in "$native"/tests/pd/runs/*/; do
-  scenario=${scenario%/}
-  if [ ! -f "$scenario/case.pd" ] || [ ! -f "$scenario/out0.wav" ]; then continue; fi
-  name=$(basename "$scenario")
-  dir="$runs/$name"
-  mkdir -p "$dir"
-  cp "$scenario/case.pd" "$dir/"
-  find "$scenario" -maxdepth 1 -name 'in*.wav' -exec cp -t "$dir" {} +
-  problems=()
-  status=0
-  # The suite's own command line, its sample rate included.
+
+# play_arm64 NAME DIR SCENARIO ARGUMENT...: the arm64 Pd under qemu in DIR
+# with the suite's own command line, its sample rate included; then its
+# console must be free of errors and each recording out*.wav or rec.wav in
+# SCENARIO (the native Pd's) identical to the one in DIR; where loaded names
+# an external, the console must say that Pd loaded it (with -verbose).
+# Problems found before it are in the array problems.
+play_arm64() {
+  local name=$1 dir=$2 scenario=$3 status=0 recordings=0 recording file
+  shift 3
   (cd "$dir" && timeout 300 "${qemu[@]}" "$pd_arm64" -nogui -batch -nosound -noprefs -nrt -stderr -r 44100 \
-    -path "$package" case.pd >console.txt 2>&1) || status=$?
+    "$@" >console.txt 2>&1) || status=$?
   [ "$status" = 0 ] || problems+=("the arm64 Pd exited $status: $(tail -c 300 "$dir/console.txt")")
   if grep -iqE "error|couldn't create" "$dir/console.txt"; then
     problems+=("the arm64 Pd's console: $(grep -iE "error|couldn't create" "$dir/console.txt" | head -3 | paste -sd ' ')")
   fi
-  recordings=0
-  for recording in "$scenario"/out*.wav; do
+  if [ -n "$loaded" ] && ! grep -qF "tried $loaded and succeeded" "$dir/console.txt"; then
+    problems+=("the arm64 Pd did not load $loaded")
+  fi
+  for recording in "$scenario"/out*.wav "$scenario"/rec.wav; do
+    [ -f "$recording" ] || continue
     recordings=$((recordings + 1))
     file=$(basename "$recording")
     if ! cmp -s "$recording" "$dir/$file"; then
       problems+=("$file differs: $(cmp "$recording" "$dir/$file" 2>&1 || true)")
     fi
   done
+  [ "$recordings" -gt 0 ] || problems+=("the native Pd left no recording in $scenario")
   if [ ${#problems[@]} = 0 ]; then
     echo "  same: $name ($recordings recordings)"
     pd_passed=$((pd_passed + 1))
@@ -243,8 +249,48 @@ for scenario in "$native"/tests/pd/runs/*/; do
     for problem in "${problems[@]}"; do echo "  DIFFERENT: $name: $problem"; done
     pd_failed=$((pd_failed + 1))
   fi
+}
+
+say "playing the scenarios in the arm64 Pd under qemu-aarch64, the package folder on its path"
+scenarios=0
+for scenario in "$native"/tests/pd/runs/*/; do
+  scenario=${scenario%/}
+  if [ ! -f "$scenario/case.pd" ] || [ ! -f "$scenario/out0.wav" ]; then continue; fi
+  scenarios=$((scenarios + 1))
+  name=$(basename "$scenario")
+  dir="$runs/$name"
+  mkdir -p "$dir"
+  cp "$scenario/case.pd" "$dir/"
+  find "$scenario" -maxdepth 1 -name 'in*.wav' -exec cp -t "$dir" {} +
+  problems=()
+  loaded=
+  play_arm64 "$name" "$dir" "$scenario" -path "$package" case.pd
 done
-[ $((pd_passed + pd_failed)) -gt 0 ] || { say "FAILED: the native Pd suite left no recordings"; exit 1; }
+[ "$scenarios" -gt 0 ] || { say "FAILED: the native Pd suite left no recordings"; exit 1; }
+
+# Each installed package holds the arm64 external, and the arm64 Pd, with the
+# same fresh home folder and no -path, loads it from there by itself.
+say "playing the installed packages in the arm64 Pd under qemu-aarch64, without a path"
+installs=0
+for scenario in "$native"/tests/pd/runs/package_*/; do
+  scenario=${scenario%/}
+  [ -f "$scenario/patch/play.pd" ] || continue
+  installs=$((installs + 1))
+  name=$(basename "$scenario")
+  dir="$runs/$name"
+  mkdir -p "$dir/patch"
+  cp -r "$scenario/home" "$dir/"
+  cp "$scenario/patch/play.pd" "$dir/patch/"
+  problems=()
+  loaded=$(find "$dir/home" -path '*/lanepick~/lanepick~.l_arm64')
+  if [ -z "$loaded" ]; then
+    problems+=("no lanepick~/lanepick~.l_arm64 in the installed package")
+  elif ! cmp -s "$external" "$loaded"; then
+    problems+=("the installed ${loaded#"$dir/"} is not the cross-built external")
+  fi
+  HOME="$dir/home" play_arm64 "$name" "$dir/patch" "$scenario/patch" -verbose play.pd
+done
+[ "$installs" -gt 0 ] || { say "FAILED: the native Pd suite installed no package"; exit 1; }
 echo "aarch64-pd: $pd_passed passed, $pd_failed failed"
 
 say "done in $((SECONDS - started)) s"
