@@ -6,8 +6,9 @@
 # module file under wine (skipped, with the packages it needs named, where
 # they are missing and cannot be installed). The Pd leg (lanepick~ in the real
 # Pd against the renderer) is among the native suites; it must be there. Last,
-# the aarch64 leg: the cross build's renders and Pd recordings under qemu
-# against the native ones (skipped the same way).
+# the aarch64 leg: the cross build's audio suites and renderer under qemu, and
+# its Pd external in the arm64 Pd under qemu, their renders and recordings
+# byte for byte against the native ones (skipped the same way).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
