@@ -31,6 +31,7 @@
 
 #include "tests/cases.h"
 #include "tests/files.h"
+#include "tests/render/render_command.h"
 #include "tools/render/output.h"
 #include "tools/render/plot.h"
 
@@ -40,6 +41,8 @@ namespace {
 
 using lanepick_test::case_name;
 using lanepick_test::PrintTo;
+using lanepick_test::RenderCommand;
+using lanepick_test::Result;
 using lanepick_test::slurp;
 using lanepick_test::spit;
 
@@ -49,61 +52,6 @@ std::string replace_all(std::string text, const std::string &from, const std::st
         text.replace(at, from.size(), to);
     return text;
 }
-
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// A folder of its own for each test: the command runs in work(), its
-// standard output and error land beside it.
-class RenderCommand : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        root_ = fs::temp_directory_path() / ("lanepick-render-" + name + "-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(work());
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
-    fs::path work() const { return root_ / "work"; }
-
-    Result run(const std::string &args) const
-    {
-        std::string command = "cd '" + work().string() + "' && '" LANEPICK_RENDER_COMMAND "' " + args + " >'" +
-                              (root_ / "stdout").string() + "' 2>'" + (root_ / "stderr").string() + "' </dev/null";
-        int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(root_ / "stdout"), slurp(root_ / "stderr")};
-    }
-
-    // Renders score text to text samples.
-    std::vector<std::string> render_text(const std::string &score, Result *result = nullptr) const
-    {
-        spit(work() / "s.score", score);
-        Result r = run("s.score -o s.txt");
-        if (result != nullptr) *result = r;
-        EXPECT_EQ(r.status, 0) << r.err;
-        std::vector<std::string> lines;
-        std::istringstream in(slurp(work() / "s.txt"));
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
-    std::vector<std::string> files() const
-    {
-        std::vector<std::string> names;
-        for (const auto &entry : fs::directory_iterator(work())) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path root_;
-};
 
 std::vector<std::string> as_text(const std::vector<double> &samples)
 {

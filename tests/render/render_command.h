@@ -1,0 +1,88 @@
+// Running lanepick-render as a user does, in a folder of its own for each
+// test. Needs LANEPICK_RENDER_COMMAND, the path of the program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/files.h"
+
+namespace lanepick_test {
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// The command runs in work(), its standard output and error land beside it.
+class RenderCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        root_ = std::filesystem::temp_directory_path() / ("lanepick-render-" + name + "-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(work());
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+
+    std::filesystem::path work() const { return root_ / "work"; }
+
+    // Runs the command with args, standard input from input (in work()).
+    Result run(const std::string &args, const std::string &input = "/dev/null") const
+    {
+        std::string command = "cd '" + work().string() + "' && '" LANEPICK_RENDER_COMMAND "' " + args + " >'" +
+                              (root_ / "stdout").string() + "' 2>'" + (root_ / "stderr").string() + "' <'" + input +
+                              "'";
+        int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(root_ / "stdout"), slurp(root_ / "stderr")};
+    }
+
+    // Runs the command with its standard output into a pipe, which cannot seek.
+    Result run_piped(const std::string &args) const
+    {
+        std::string command = "cd '" + work().string() + "' && { '" LANEPICK_RENDER_COMMAND "' " + args + " 2>'" +
+                              (root_ / "stderr").string() + "' </dev/null; echo $? >'" + (root_ / "status").string() +
+                              "'; } | cat >'" + (root_ / "stdout").string() + "'";
+        std::system(command.c_str());
+        return {std::stoi("0" + slurp(root_ / "status")), slurp(root_ / "stdout"), slurp(root_ / "stderr")};
+    }
+
+    // Renders score text to text samples.
+    std::vector<std::string> render_text(const std::string &score, Result *result = nullptr) const
+    {
+        spit(work() / "s.score", score);
+        Result r = run("s.score -o s.txt");
+        if (result != nullptr) *result = r;
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> lines;
+        std::istringstream in(slurp(work() / "s.txt"));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(work()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::filesystem::path root_;
+};
+
+} // namespace lanepick_test
