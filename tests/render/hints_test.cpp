@@ -86,10 +86,7 @@ class Hints : public RenderCommand, public ::testing::WithParamInterface<HintCas
 TEST_P(Hints, NameWhatWasMostLikelyMeant)
 {
     spit(work() / "s.score", GetParam().score);
-    Result r = run(std::string("s.score -o s.txt ") + GetParam().args);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, std::string(GetParam().message) + "\n");
-    EXPECT_EQ(files(), std::vector<std::string>{"s.score"});
+    expect_refused(run(std::string("s.score -o s.txt ") + GetParam().args), GetParam().message, {"s.score"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, Hints, ::testing::ValuesIn(hint_cases), case_name<HintCase>);

@@ -76,10 +76,8 @@ TEST_P(OutputCollisions, AreRefusedBeforeRenderingAndLeaveEveryFileAsItWas)
     }
     const std::vector<std::string> before = files();
     Result r = run("s.score " + with_work(c.args, work()));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, with_work(c.message, work()) + "\n");
+    expect_refused(r, with_work(c.message, work()), before);
     EXPECT_EQ(r.out, "") << "nothing is rendered";
-    EXPECT_EQ(files(), before);
     EXPECT_EQ(slurp(work() / "out.wav"), "an earlier file");
 }
 

@@ -121,10 +121,8 @@ TEST_P(PipeErrors, SayWhatIsWrongAndWriteNothing)
     spit(work() / "s.score", "box lanepick~ 1 1\nlength 64 samples\ninput 1 const 1\n");
     spit(work() / "bad.score", "box lanepick~ 1 1\nspeed 3\n");
     Result r = run(GetParam().args, GetParam().input);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, std::string(GetParam().message) + "\n");
+    expect_refused(r, GetParam().message, {"bad.score", "s.score"});
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(files(), (std::vector<std::string>{"bad.score", "s.score"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, PipeErrors, ::testing::ValuesIn(pipe_error_cases), case_name<PipeErrorCase>);

@@ -75,10 +75,8 @@ TEST_P(HugePlotNumbers, AreRefusedAsTyped)
 {
     if (!render::can_plot()) GTEST_SKIP() << "built without cairo";
     spit(work() / "s.score", fade_score);
-    Result r = run(std::string("s.score -o s.txt --plot s.png ") + GetParam().args);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, std::string(GetParam().message) + "\n");
-    EXPECT_EQ(files(), std::vector<std::string>{"s.score"});
+    expect_refused(run(std::string("s.score -o s.txt --plot s.png ") + GetParam().args), GetParam().message,
+                   {"s.score"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, HugePlotNumbers, ::testing::ValuesIn(inputs_cases), case_name<InputsCase>);

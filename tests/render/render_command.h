@@ -73,6 +73,15 @@ protected:
         return lines;
     }
 
+    // A refused command: status 1, message its whole standard error, and
+    // only the files left in the folder.
+    void expect_refused(const Result &r, const std::string &message, const std::vector<std::string> &left) const
+    {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, message + "\n");
+        EXPECT_EQ(files(), left);
+    }
+
     std::vector<std::string> files() const
     {
         std::vector<std::string> names;

@@ -183,15 +183,51 @@ private:
     bool failed_ = false;
 };
 
+// A file of libsndfile's virtual I/O that keeps only where it stands and
+// how long it is; what becomes of the bytes written is the subclass's.
+class VirtualFile {
+public:
+    virtual ~VirtualFile() = default;
+
+protected:
+    // The device, for sf_open_virtual with this as its user data.
+    static SF_VIRTUAL_IO device()
+    {
+        SF_VIRTUAL_IO v{};
+        v.get_filelen = [](void *self) -> sf_count_t { return static_cast<VirtualFile *>(self)->length_; };
+        v.seek = [](sf_count_t offset, int whence, void *self) -> sf_count_t {
+            auto *f = static_cast<VirtualFile *>(self);
+            f->position_ = whence == SEEK_SET   ? offset
+                           : whence == SEEK_CUR ? f->position_ + offset
+                                                : f->length_ + offset;
+            return f->position_;
+        };
+        v.read = [](void *, sf_count_t, void *) -> sf_count_t { return 0; };
+        v.write = [](const void *data, sf_count_t count, void *self) -> sf_count_t {
+            auto *f = static_cast<VirtualFile *>(self);
+            f->take(static_cast<const char *>(data), count);
+            f->position_ += count;
+            f->length_ = std::max(f->length_, f->position_);
+            return count;
+        };
+        v.tell = [](void *self) -> sf_count_t { return static_cast<VirtualFile *>(self)->position_; };
+        return v;
+    }
+    // Takes count bytes written at position_.
+    virtual void take(const char *data, int64_t count) = 0;
+
+    int64_t position_ = 0, length_ = 0;
+};
+
 // The bytes of a .wav of frames silent frames, as libsndfile leaves them
 // when it closes the file: the final header and whatever follows the
 // samples. Only bytes other than 0 are kept, so that silence costs no memory.
-class WavFrame {
+class WavFrame : public VirtualFile {
 public:
     WavFrame(double rate, SampleFormat format, int64_t frames)
     {
-        SF_VIRTUAL_IO device = virtual_io();
-        SNDFILE *file = open_wav({"standard output", &device, this}, rate, format);
+        SF_VIRTUAL_IO io = device();
+        SNDFILE *file = open_wav({"standard output", &io, static_cast<VirtualFile *>(this)}, rate, format);
         std::vector<double> silence(65536, 0.0);
         for (int64_t done = 0; done < frames;) {
             const sf_count_t n = static_cast<sf_count_t>(std::min<int64_t>(frames - done, 65536));
@@ -211,31 +247,12 @@ public:
     int64_t data_end() const { return data_end_; }
 
 private:
-    static SF_VIRTUAL_IO virtual_io()
+    void take(const char *data, int64_t count) override
     {
-        SF_VIRTUAL_IO v{};
-        v.get_filelen = [](void *self) -> sf_count_t { return static_cast<WavFrame *>(self)->length_; };
-        v.seek = [](sf_count_t offset, int whence, void *self) -> sf_count_t {
-            auto *f = static_cast<WavFrame *>(self);
-            f->position_ = whence == SEEK_SET   ? offset
-                           : whence == SEEK_CUR ? f->position_ + offset
-                                                : f->length_ + offset;
-            return f->position_;
-        };
-        v.read = [](void *, sf_count_t, void *) -> sf_count_t { return 0; };
-        v.write = [](const void *data, sf_count_t count, void *self) -> sf_count_t {
-            auto *f = static_cast<WavFrame *>(self);
-            const auto *b = static_cast<const char *>(data);
-            if (f->position_ == 0) f->header_size_ = count;
-            f->kept_.erase(f->kept_.lower_bound(f->position_), f->kept_.lower_bound(f->position_ + count));
-            for (sf_count_t i = 0; i < count; ++i)
-                if (b[i] != 0) f->kept_[f->position_ + i] = b[i];
-            f->position_ += count;
-            f->length_ = std::max(f->length_, f->position_);
-            return count;
-        };
-        v.tell = [](void *self) -> sf_count_t { return static_cast<WavFrame *>(self)->position_; };
-        return v;
+        if (position_ == 0) header_size_ = count;
+        kept_.erase(kept_.lower_bound(position_), kept_.lower_bound(position_ + count));
+        for (int64_t i = 0; i < count; ++i)
+            if (data[i] != 0) kept_[position_ + i] = data[i];
     }
 
     std::string bytes(int64_t from, int64_t to) const
@@ -247,7 +264,6 @@ private:
     }
 
     std::map<int64_t, char> kept_; // the bytes other than 0, by offset
-    int64_t position_ = 0, length_ = 0;
     int64_t header_size_ = 0, data_end_ = 0;
 };
 
@@ -255,15 +271,15 @@ private:
 // promised length first, then the samples as libsndfile writes them, then
 // what follows them. What libsndfile writes at other places (the header it
 // updates on closing) is already out.
-class WavStream : public SampleWriter {
+class WavStream : public SampleWriter, VirtualFile {
 public:
     WavStream(double rate, SampleFormat format, int64_t frames) : frame_(rate, format, frames), frames_(frames)
     {
         clips_ = format == SampleFormat::s24 || format == SampleFormat::s16;
         const std::string header = frame_.header();
         std::fwrite(header.data(), 1, header.size(), stdout);
-        SF_VIRTUAL_IO device = virtual_io();
-        file_ = open_wav({"standard output", &device, this}, rate, format);
+        SF_VIRTUAL_IO io = device();
+        file_ = open_wav({"standard output", &io, static_cast<VirtualFile *>(this)}, rate, format);
         next_ = frame_.data_start();
     }
     ~WavStream() override
@@ -294,43 +310,22 @@ protected:
     }
 
 private:
-    static SF_VIRTUAL_IO virtual_io()
+    // Only the samples go out now, and only in order.
+    void take(const char *data, int64_t count) override
     {
-        SF_VIRTUAL_IO v{};
-        v.get_filelen = [](void *self) -> sf_count_t { return static_cast<WavStream *>(self)->length_; };
-        v.seek = [](sf_count_t offset, int whence, void *self) -> sf_count_t {
-            auto *s = static_cast<WavStream *>(self);
-            s->position_ = whence == SEEK_SET   ? offset
-                           : whence == SEEK_CUR ? s->position_ + offset
-                                                : s->length_ + offset;
-            return s->position_;
-        };
-        v.read = [](void *, sf_count_t, void *) -> sf_count_t { return 0; };
-        v.write = [](const void *data, sf_count_t count, void *self) -> sf_count_t {
-            auto *s = static_cast<WavStream *>(self);
-            const auto *b = static_cast<const char *>(data);
-            // Only the samples go out now, and only in order.
-            const int64_t from = std::max(s->position_, s->frame_.data_start());
-            const int64_t to = std::min(s->position_ + count, s->frame_.data_end());
-            if (from < to) {
-                if (from != s->next_) s->failed_ = true;
-                if (std::fwrite(b + (from - s->position_), 1, static_cast<size_t>(to - from), stdout) !=
-                    static_cast<size_t>(to - from))
-                    s->failed_ = true;
-                s->next_ = to;
-            }
-            s->position_ += count;
-            s->length_ = std::max(s->length_, s->position_);
-            return count;
-        };
-        v.tell = [](void *self) -> sf_count_t { return static_cast<WavStream *>(self)->position_; };
-        return v;
+        const int64_t from = std::max(position_, frame_.data_start());
+        const int64_t to = std::min(position_ + count, frame_.data_end());
+        if (from >= to) return;
+        if (from != next_) failed_ = true;
+        const size_t n = static_cast<size_t>(to - from);
+        if (std::fwrite(data + (from - position_), 1, n, stdout) != n) failed_ = true;
+        next_ = to;
     }
 
     WavFrame frame_;
     SNDFILE *file_ = nullptr;
     int64_t frames_, written_ = 0;
-    int64_t position_ = 0, length_ = 0, next_ = 0;
+    int64_t next_ = 0; // the offset of the next sample byte to go out
     bool failed_ = false;
 };
 #endif
