@@ -20,9 +20,11 @@ using lanepick_test::Result;
 using lanepick_test::slurp;
 using lanepick_test::spit;
 
-// Noise, a fade, samples past full scale, and an odd number of frames.
-const char *score = "box lanepick~ 2 1 @ramptime 1\nlength 4801 samples\ninput 1 sine 440 1.5\ninput 2 noise\n"
-                    "at 0.05 s int 2\nat 0.06 s getconnections\n";
+// Noise, a fade, samples past full scale, samples that are not finite, and
+// an odd number of frames.
+const char *score = "box lanepick~ 3 1 @ramptime 1\nlength 4801 samples\ninput 1 sine 440 1.5\ninput 2 noise\n"
+                    "input 3 values 0.5 nan inf -inf 0.25\n"
+                    "at 0.05 s int 2\nat 0.06 s getconnections\nat 0.09 s int 3\n";
 
 struct PipeCase {
     const char *name;
