@@ -16,6 +16,8 @@
 #include "tests/cases.h"
 #include "tests/files.h"
 #include "tests/render/render_command.h"
+#include "tools/render/output.h"
+#include "tools/render/platform.h"
 
 namespace {
 
@@ -89,5 +91,36 @@ TEST_P(StoppedRender, RemovesTheFilesItWasWriting)
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, StoppedRender, ::testing::ValuesIn(signal_cases), case_name<SignalCase>);
+
+// A signal while the targets are being put in place waits until they are,
+// then ends the program as it would have.
+TEST(InterruptsHeld, MakeASignalWaitAndThenEndTheProgram)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lanepick-interrupts-held-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        render::OutputSet set;
+        spit(set.add((folder / "a.txt").string()), "new");
+        {
+            render::InterruptsHeld held;
+            raise(SIGTERM);
+            spit(folder / "went-on", "");
+        }
+        spit(folder / "outlived-the-signal", "");
+        _exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, SIGTERM);
+    std::vector<std::string> left;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"went-on"}) << "the partial file is removed";
+    std::filesystem::remove_all(folder);
+}
 
 } // namespace
