@@ -156,8 +156,10 @@ private:
         if (!time_words_) return "";
         for (const char *unit : {"samples", "ms", "s"}) {
             const std::string u = unit;
-            if (w.size() > u.size() && w.ends_with(u) && parse_number(w.substr(0, w.size() - u.size())))
-                return "; write \"" + w.substr(0, w.size() - u.size()) + " " + u + "\"";
+            if (!w.ends_with(u)) continue;
+            const std::string number = w.substr(0, w.size() - u.size());
+            if (std::optional<double> v = parse_number(number); v && std::isfinite(*v))
+                return "; write \"" + number + " " + u + "\"";
         }
         return "";
     }
