@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -14,40 +11,29 @@
 #include <string>
 #include <vector>
 
+#include "tests/commands.h"
 #include "tests/files.h"
 
 namespace lanepick_test {
-
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
 
 // The command runs in work(), its standard output and error land beside it.
 class RenderCommand : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        root_ = std::filesystem::temp_directory_path() / ("lanepick-render-" + name + "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root_);
+        root_ = test_folder("lanepick-render");
         std::filesystem::create_directories(work());
     }
     void TearDown() override { std::filesystem::remove_all(root_); }
 
     std::filesystem::path work() const { return root_ / "work"; }
 
-    // Runs the command with args, standard input from input (in work()).
-    Result run(const std::string &args, const std::string &input = "/dev/null") const
+    Result run(const std::string &args) const { return run_in(work(), "'" LANEPICK_RENDER_COMMAND "' " + args, root_); }
+
+    // Runs the command with args, its standard input a pipe from the file input (in work()).
+    Result run(const std::string &args, const std::string &input) const
     {
-        std::string command = "cd '" + work().string() + "' && '" LANEPICK_RENDER_COMMAND "' " + args + " >'" +
-                              (root_ / "stdout").string() + "' 2>'" + (root_ / "stderr").string() + "' <'" + input +
-                              "'";
-        int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(root_ / "stdout"), slurp(root_ / "stderr")};
+        return run_in(work(), "{ cat '" + input + "' | '" LANEPICK_RENDER_COMMAND "' " + args + "; }", root_);
     }
 
     // Runs the command with its standard output into a pipe, which cannot seek.
