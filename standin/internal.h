@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "host/quor.h"
+#include "hostbase/atoms.h"
+#include "hostbase/attributes.h"
 
 namespace standin {
 
@@ -115,13 +117,11 @@ bool allocation_allowed();
 
 // Atoms from text: integers, floats (also nan, inf, -inf) and symbols.
 std::vector<quor_atom> parse_atoms(std::string_view text);
-// Atoms converted to an attribute type ("long", "char", "float64", "symbol");
-// other types keep the atoms as parsed.
-std::vector<quor_atom> coerce_atoms(const std::vector<quor_atom> &atoms, quor_symbol *type);
-quor_atom make_int(quor_int value);
-quor_atom make_float(double value);
-quor_atom make_symbol(quor_symbol *value);
-quor_atom make_object_atom(void *value);
+using hostbase::coerce_atoms;
+using hostbase::make_float;
+using hostbase::make_int;
+using hostbase::make_object_atom;
+using hostbase::make_symbol;
 
 // Releases a dictionary and the dictionaries it holds.
 void free_dictionary(Dictionary *d);

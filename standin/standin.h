@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/quor.h"
+#include "hostbase/atoms.h"
 
 namespace standin {
 
@@ -100,7 +101,7 @@ std::optional<ClassDescription> describe_class(std::string_view name_space, std:
 
 // Atoms as text: integers in decimal, floats with 17 significant digits,
 // symbols by name, objects as "<object>".
-std::string atoms_text(const std::vector<quor_atom> &atoms);
+using hostbase::atoms_text;
 
 // Sets or reads an attribute of an instance by name, as the host's attribute
 // system does for the user; false or nothing when x has no such attribute.
