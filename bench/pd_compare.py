@@ -61,6 +61,16 @@ class Canvas:
     def connect(self, a, outlet, b, inlet):
         self.lines.append(f"#X connect {a} {outlet} {b} {inlet};")
 
+    def chain(self, source, *boxes):
+        """Boxes ("obj TEXT" or "msg TEXT"), each fed by the one before from
+        outlet 0, the first by source; the last."""
+        for box in boxes:
+            kind, text = box.split(" ", 1)
+            made = self.obj(text) if kind == "obj" else self.msg(text)
+            self.connect(source, 0, made, 0)
+            source = made
+        return source
+
 
 def variant(name, n):
     """A subpatch of COPIES copies of the variant, on while it receives 1."""
@@ -74,12 +84,7 @@ def variant(name, n):
             continue
         choose = None
         if name != "idle":
-            metro = c.obj(f"metro {METRO_MS}")
-            c.connect(on, 0, metro, 0)
-            pick = c.obj(f"random {n}")
-            c.connect(metro, 0, pick, 0)
-            choose = c.obj("+ 1")
-            c.connect(pick, 0, choose, 0)
+            choose = c.chain(on, f"obj metro {METRO_MS}", f"obj random {n}", "obj + 1")
         if name in ("lanepick", "idle"):
             box = c.obj(f"lanepick~ {n} 1 @ramptime {FADE_MS}")
             for k, o in enumerate(oscillators):
@@ -89,12 +94,7 @@ def variant(name, n):
             continue
         total = None
         for k, o in enumerate(oscillators):
-            gain = c.obj(f"== {k + 1}")
-            c.connect(choose, 0, gain, 0)
-            fade = c.msg(f"\\$1 {FADE_MS}")
-            c.connect(gain, 0, fade, 0)
-            line = c.obj("line~")
-            c.connect(fade, 0, line, 0)
+            line = c.chain(choose, f"obj == {k + 1}", f"msg \\$1 {FADE_MS}", "obj line~")
             times = c.obj("*~")
             c.connect(o, 0, times, 0)
             c.connect(line, 0, times, 1)
@@ -115,28 +115,19 @@ def patch(n, rounds, measure_ms):
     for name in VARIANTS:
         c.subpatch(f"{name}_{n}", variant(name, n))
     start = c.obj("loadbang")
-    dsp = c.msg("\\; pd dsp 1")
-    c.connect(start, 0, dsp, 0)
-    previous = c.obj("delay 1000")
-    c.connect(start, 0, previous, 0)
+    c.chain(start, "msg \\; pd dsp 1")
+    previous = c.chain(start, "obj delay 1000")
     for r in range(rounds):
         for name in VARIANTS:
-            turn_on = c.msg(f"\\; on_{name} 1")
-            c.connect(previous, 0, turn_on, 0)
-            warm = c.obj(f"delay {WARM_MS}")
-            c.connect(previous, 0, warm, 0)
-            clock = c.obj("realtime")
-            c.connect(warm, 0, clock, 0)
-            measured = c.obj(f"delay {measure_ms}")
-            c.connect(warm, 0, measured, 0)
+            c.chain(previous, f"msg \\; on_{name} 1")
+            warm = c.chain(previous, f"obj delay {WARM_MS}")
+            clock = c.chain(warm, "obj realtime")
+            c.chain(clock, f"obj print {name}")
+            measured = c.chain(warm, f"obj delay {measure_ms}")
             c.connect(measured, 0, clock, 1)
-            show = c.obj(f"print {name}")
-            c.connect(clock, 0, show, 0)
-            turn_off = c.msg(f"\\; on_{name} 0")
-            c.connect(measured, 0, turn_off, 0)
+            c.chain(measured, f"msg \\; on_{name} 0")
             previous = measured
-    quit_ = c.msg("\\; pd quit")
-    c.connect(previous, 0, quit_, 0)
+    c.chain(previous, "msg \\; pd quit")
     return "#N canvas 0 0 800 600 12;\n" + "\n".join(c.lines) + "\n"
 
 
