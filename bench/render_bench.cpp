@@ -74,7 +74,7 @@ void BM_RenderNoise(benchmark::State &state)
     render(state, "noise 0.5");
 }
 
-// The target case: 64 sine inputs over 60 s, at least 100 times real time.
+// The case the README gives figures for: 64 sine inputs over 60 s.
 BENCHMARK(BM_RenderSine)->Args({64, 60})->Args({1024, 10})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderConst)->Args({64, 60})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderNoise)->Args({64, 60})->Unit(benchmark::kMillisecond)->UseRealTime();

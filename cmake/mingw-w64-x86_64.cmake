@@ -14,13 +14,20 @@ set(CMAKE_C_COMPILER ${LANEPICK_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${LANEPICK_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${LANEPICK_MINGW_TRIPLE}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${LANEPICK_MINGW_TRIPLE})
+# LANEPICK_MINGW_PREFIX: a prefix of libraries built for the target from
+# source (windows/libsndfile.sh), searched beside Debian's mingw-w64 tree.
+# The compiler checks read this file again in projects of their own; they are
+# given the prefix too, or the pkg-config search path they set would lack it.
+set(CMAKE_FIND_ROOT_PATH /usr/${LANEPICK_MINGW_TRIPLE} ${LANEPICK_MINGW_PREFIX})
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES LANEPICK_MINGW_PREFIX)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # pkg-config sees the target's packages only, never the build machine's.
-set(ENV{PKG_CONFIG_LIBDIR} ${CMAKE_FIND_ROOT_PATH}/lib/pkgconfig)
+list(TRANSFORM CMAKE_FIND_ROOT_PATH APPEND /lib/pkgconfig OUTPUT_VARIABLE lanepick_pkgconfig_dirs)
+list(JOIN lanepick_pkgconfig_dirs ":" lanepick_pkgconfig_dirs)
+set(ENV{PKG_CONFIG_LIBDIR} "${lanepick_pkgconfig_dirs}")
 set(ENV{PKG_CONFIG_PATH} "")
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

@@ -23,6 +23,7 @@
 
 #include "tests/cases.h"
 #include "tests/files.h"
+#include "tests/pd/wav.h"
 
 namespace fs = std::filesystem;
 
@@ -34,6 +35,7 @@ constexpr int sample_rate = 44100;
 
 using lanepick_test::case_name;
 using lanepick_test::PrintTo;
+using lanepick_test::read_wav;
 using lanepick_test::slurp;
 using lanepick_test::spit;
 
@@ -46,13 +48,6 @@ void put16(std::string &s, uint16_t v)
 {
     s += static_cast<char>(v & 0xff);
     s += static_cast<char>(v >> 8);
-}
-
-uint32_t get32(const std::string &s, size_t at)
-{
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[at + static_cast<size_t>(i)]);
-    return v;
 }
 
 // A mono WAV file of 32-bit IEEE floats, as Pd's soundfiler reads it.
@@ -77,26 +72,6 @@ void write_wav(const fs::path &path, const std::vector<float> &samples)
         put32(s, bits);
     }
     spit(path, s);
-}
-
-// The samples of the WAV file that soundfiler wrote with "-bytes 4".
-std::vector<float> read_wav(const fs::path &path)
-{
-    const std::string s = slurp(path);
-    if (s.size() < 12 || s.compare(0, 4, "RIFF") != 0 || s.compare(8, 4, "WAVE") != 0) return {};
-    for (size_t at = 12; at + 8 <= s.size();) {
-        const uint32_t size = get32(s, at + 4);
-        if (s.compare(at, 4, "data") == 0) {
-            std::vector<float> samples(std::min<size_t>(size, s.size() - at - 8) / 4);
-            for (size_t i = 0; i < samples.size(); ++i) {
-                const uint32_t bits = get32(s, at + 8 + 4 * i);
-                std::memcpy(&samples[i], &bits, 4);
-            }
-            return samples;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return {};
 }
 
 // One number a line, every double given back exactly.

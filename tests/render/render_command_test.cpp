@@ -3,9 +3,6 @@
 // and step-mode rules, not by the renderer.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -30,6 +27,7 @@
 #endif
 
 #include "tests/cases.h"
+#include "tests/commands.h"
 #include "tests/files.h"
 #include "tools/render/output.h"
 #include "tools/render/plot.h"
@@ -40,8 +38,11 @@ namespace {
 
 using lanepick_test::case_name;
 using lanepick_test::PrintTo;
+using lanepick_test::Result;
+using lanepick_test::run_in;
 using lanepick_test::slurp;
 using lanepick_test::spit;
+using lanepick_test::test_folder;
 
 std::string replace_all(std::string text, const std::string &from, const std::string &to)
 {
@@ -50,36 +51,20 @@ std::string replace_all(std::string text, const std::string &from, const std::st
     return text;
 }
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 // A folder of its own for each test: the command runs in work(), its
 // standard output and error land beside it.
 class RenderCommand : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        root_ = fs::temp_directory_path() / ("lanepick-render-" + name + "-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
+        root_ = test_folder("lanepick-render");
         fs::create_directories(work());
     }
     void TearDown() override { fs::remove_all(root_); }
 
     fs::path work() const { return root_ / "work"; }
 
-    Result run(const std::string &args) const
-    {
-        std::string command = "cd '" + work().string() + "' && '" LANEPICK_RENDER_COMMAND "' " + args + " >'" +
-                              (root_ / "stdout").string() + "' 2>'" + (root_ / "stderr").string() + "' </dev/null";
-        int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(root_ / "stdout"), slurp(root_ / "stderr")};
-    }
+    Result run(const std::string &args) const { return run_in(work(), "'" LANEPICK_RENDER_COMMAND "' " + args, root_); }
 
     // Renders score text to text samples.
     std::vector<std::string> render_text(const std::string &score, Result *result = nullptr) const
@@ -300,14 +285,14 @@ TEST_F(RenderCommand, FileInputsPlayRenderedOutputsBackBitForBit)
 
 struct WavCase {
     const char *name; // the --format
-    int tag;          // WAVE format tag: 1 integer PCM, 3 IEEE float
+    int tag;          // WAVE format tag: 1 integer PCM, 0xfffe extensible (IEEE float)
     int bits;
     std::string first_sample; // the bytes of 0.5
 };
 
 const WavCase wav_cases[] = {
-    {"f64", 3, 64, std::string("\x00\x00\x00\x00\x00\x00\xe0\x3f", 8)},
-    {"f32", 3, 32, std::string("\x00\x00\x00\x3f", 4)},
+    {"f64", 0xfffe, 64, std::string("\x00\x00\x00\x00\x00\x00\xe0\x3f", 8)},
+    {"f32", 0xfffe, 32, std::string("\x00\x00\x00\x3f", 4)},
     {"s24", 1, 24, std::string("\x00\x00\x40", 3)},
     {"s16", 1, 16, std::string("\x00\x40", 2)},
 };

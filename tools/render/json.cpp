@@ -2,7 +2,6 @@
 #include "tools/render/json.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -16,26 +15,65 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-std::string float_text(double v)
+json dictionary_value(const void *d);
+
+// A float as the log writes it: the shortest text that reads back the same,
+// with a decimal point; NaN and the infinities, which JSON lacks, as strings.
+json float_value(double v)
 {
-    if (std::isnan(v)) return "\"nan\"";
-    if (std::isinf(v)) return v > 0 ? "\"inf\"" : "\"-inf\"";
-    char buffer[40];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-    std::string text(buffer, result.ptr);
-    if (text.find_first_of(".e") == std::string::npos) text += ".0";
-    return text;
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    return v;
 }
 
-std::string atom_json(const quor_atom &a)
+json atom_value(const quor_atom &a)
 {
     switch (a.type) {
-    case QUOR_ATOM_INT: return std::to_string(a.w.i);
-    case QUOR_ATOM_FLOAT: return float_text(a.w.f);
-    case QUOR_ATOM_SYMBOL: return json_string(a.w.s != nullptr ? a.w.s->name : "");
-    case QUOR_ATOM_OBJECT: return standin::dictionary_items(a.w.o) ? dictionary_json(a.w.o) : "\"<object>\"";
-    default: return "null";
+    case QUOR_ATOM_INT: return a.w.i;
+    case QUOR_ATOM_FLOAT: return float_value(a.w.f);
+    case QUOR_ATOM_SYMBOL: return a.w.s != nullptr ? a.w.s->name : "";
+    case QUOR_ATOM_OBJECT: return standin::dictionary_items(a.w.o) ? dictionary_value(a.w.o) : json("<object>");
+    default: return nullptr;
     }
+}
+
+// A key holding one number or symbol is that value; several atoms, or a
+// dictionary, an array; no atoms null.
+json dictionary_value(const void *d)
+{
+    std::optional<std::vector<standin::DictionaryItem>> items = standin::dictionary_items(d);
+    if (!items) return nullptr;
+    json object = json::object();
+    for (const standin::DictionaryItem &item : *items) {
+        bool holds_object = false;
+        for (const quor_atom &a : item.atoms) holds_object = holds_object || a.type == QUOR_ATOM_OBJECT;
+        json &value = object[item.key];
+        if (item.atoms.size() == 1 && !holds_object) {
+            value = atom_value(item.atoms[0]);
+        } else if (!item.atoms.empty()) {
+            value = json::array();
+            for (const quor_atom &a : item.atoms) value.push_back(atom_value(a));
+        }
+    }
+    return object;
+}
+
+// One line, with ", " between items and ": " after keys. Indented, the
+// library puts a line end after every opening bracket and every comma, and
+// before every closing one; a string holds no line end of its own (it is
+// escaped), so each line end is one of those.
+std::string one_line(const json &value)
+{
+    const std::string indented = value.dump(0, ' ', false, json::error_handler_t::replace);
+    std::string out;
+    out.reserve(indented.size());
+    for (char c : indented) {
+        if (c != '\n')
+            out += c;
+        else if (!out.empty() && out.back() == ',')
+            out += ' ';
+    }
+    return out;
 }
 
 // What is wrong with value, with the path to it. The path is built on the
@@ -116,90 +154,35 @@ quor_atom to_atom(const json &value)
 
 std::string json_string(const std::string &text)
 {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", c);
-                out += escape;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
+    return one_line(json(text));
 }
 
 std::string dictionary_json(const void *d)
 {
-    std::optional<std::vector<standin::DictionaryItem>> items = standin::dictionary_items(d);
-    if (!items) return "null";
-    std::string out = "{";
-    bool first = true;
-    for (const standin::DictionaryItem &item : *items) {
-        if (!first) out += ", ";
-        first = false;
-        out += json_string(item.key) + ": ";
-        bool holds_object = false;
-        for (const quor_atom &a : item.atoms) holds_object = holds_object || a.type == QUOR_ATOM_OBJECT;
-        if (item.atoms.size() == 1 && !holds_object) {
-            out += atom_json(item.atoms[0]);
-            continue;
-        }
-        if (item.atoms.empty()) {
-            out += "null";
-            continue;
-        }
-        out += "[";
-        for (size_t i = 0; i < item.atoms.size(); ++i) out += (i == 0 ? "" : ", ") + atom_json(item.atoms[i]);
-        out += "]";
-    }
-    return out + "}";
-}
-
-int json_depth(const std::string &text)
-{
-    int depth = 0, deepest = 0;
-    bool in_string = false, escaped = false;
-    for (char c : text) {
-        if (in_string) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '{' || c == '[') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return deepest;
+    return one_line(dictionary_value(d));
 }
 
 std::string dictionary_json_problem(const std::string &text)
 {
-    if (json_depth(text) > max_json_depth)
-        return "it nests objects and arrays " + std::to_string(json_depth(text)) + " levels deep, more than the " +
-               std::to_string(max_json_depth) + " a score may use";
+    // Containers past the limit are dropped as they are read, so that a deep
+    // text costs no more than its own length; the whole depth is still counted.
+    int deepest = 0;
+    auto depth = [&](int outer, json::parse_event_t event, json &) {
+        if (event != json::parse_event_t::object_start && event != json::parse_event_t::array_start) return true;
+        deepest = std::max(deepest, outer + 1);
+        return outer < max_json_depth;
+    };
     json value;
     try {
-        value = json::parse(text);
+        value = json::parse(text, depth);
     } catch (const json::parse_error &e) {
         return std::string("it is not JSON (") + e.what() + ")";
     } catch (const json::out_of_range &) {
         return "a number in it does not fit in a 64-bit float";
     }
+    if (deepest > max_json_depth)
+        return "it nests objects and arrays " + std::to_string(deepest) + " levels deep, more than the " +
+               std::to_string(max_json_depth) + " a score may use";
     if (!value.is_object()) return "it is not a JSON object";
     std::string where;
     std::string p = problem(value, false, &where);

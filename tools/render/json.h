@@ -16,13 +16,10 @@ namespace render {
 // lacks, are written as the strings "nan", "inf" and "-inf".
 std::string dictionary_json(const void *d);
 
-// Objects and arrays nested deeper than this are refused before they are
-// parsed: every later step (checking, building the host dictionary, freeing
-// it) walks the nesting recursively.
+// Objects and arrays nested deeper than this are refused: every later step
+// (checking, building the host dictionary, freeing it) walks the nesting
+// recursively.
 constexpr int max_json_depth = 32;
-
-// How deep objects and arrays nest in a JSON text, counted without parsing it.
-int json_depth(const std::string &text);
 
 // What is wrong with a JSON text as a dictionary, or "" when nothing is.
 std::string dictionary_json_problem(const std::string &json);

@@ -18,6 +18,7 @@
 #include <CLI/CLI.hpp>
 
 #include "standin/standin.h"
+#include "tools/render/events.h"
 #include "tools/render/output.h"
 #include "tools/render/platform.h"
 #include "tools/render/plot.h"
@@ -161,16 +162,6 @@ bool same_file(const std::string &a, const std::string &b)
     return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
 }
 
-std::string level(double peak)
-{
-    char text[64];
-    if (peak > 0.0)
-        std::snprintf(text, sizeof text, "%.6g (%.2f dBFS)", peak, 20.0 * std::log10(peak));
-    else
-        std::snprintf(text, sizeof text, "0 (-inf dBFS)");
-    return text;
-}
-
 // What the box takes, from what its class registered with the host.
 int list_messages()
 {
@@ -220,7 +211,9 @@ int run(int argc, char **argv)
         "--plot-inputs", plot_inputs,
         "the inputs whose gain the plot draws, such as 17-32 or 1,3,5-8 (default: those that ever carry gain)");
     app.add_option("--plot-window", plot_window, "the stretch of time the plot draws, such as 10s-20s or 500ms-2s");
-    app.add_option("--module", module, "the module file (default: the one beside this program)");
+    app.add_option("--module", module,
+                   "the module file (default: the one beside this program, else the installed one, else the one in "
+                   "the folder above)");
     app.add_flag("--force", force, "replace a file at the default output name that lanepick-render did not write");
     app.add_flag("--lenient", lenient, "render what the host's console reports as it would, with warnings");
     app.add_flag("--no-resample", no_resample, "refuse input files at another sample rate instead of converting them");
@@ -237,7 +230,7 @@ int run(int argc, char **argv)
         return fail(std::string(e.what()) + " (see lanepick-render --help)");
     }
 
-    if (module.empty()) module = (std::filesystem::path(program_folder(argv[0])) / module_file_name()).string();
+    if (module.empty()) module = default_module_file(argv[0]);
     if (messages) {
         std::string error;
         if (!standin::load_module(module, &error)) return fail("cannot load the module " + module + ": " + error);
@@ -310,9 +303,7 @@ int run(int argc, char **argv)
 
     Progress progress(stderr_is_terminal());
     OutputSet outputs;
-    double peak = 0.0;
-    int64_t clipped = 0;
-    bool clips = false;
+    std::string summary, nonfinite;
     try {
         std::unique_ptr<SampleWriter> writer = open_samples(outputs.add(out), kind, score.rate, format_of(format_name));
         ColumnGatherer waveform(window.first, window.second), control(window.first, window.second);
@@ -335,9 +326,8 @@ int run(int argc, char **argv)
         Rendering main = render_score(score, options);
         std::fflush(stdout);
         writer->close();
-        peak = writer->peak();
-        clipped = writer->clipped();
-        clips = writer->clips();
+        summary = writer->summary(score.rate);
+        nonfinite = writer->nonfinite_warning(score.rate);
         if (!plot.empty()) {
             PlotData picture;
             picture.title = demo ? "lanepick-render demo" : std::filesystem::path(score_path).filename().string();
@@ -347,9 +337,7 @@ int run(int argc, char **argv)
             picture.to = window.second;
             picture.output = waveform.columns();
             picture.peak = waveform.peak();
-            for (const Event &e : score.events)
-                picture.marks.push_back(
-                    std::min((e.frame + score.vector - 1) / score.vector * score.vector, score.length));
+            picture.marks = event_borders(score);
             if (score.control.signal && control.any()) {
                 picture.control = true;
                 picture.control_columns = control.columns();
@@ -424,9 +412,8 @@ int run(int argc, char **argv)
     }
     for (const std::string &target : outputs.targets())
         std::fprintf(stderr, "lanepick-render: wrote %s\n", std::filesystem::absolute(target).string().c_str());
-    std::string report = "lanepick-render: peak " + level(peak);
-    if (clips) report += ", " + std::to_string(clipped) + " sample(s) clipped";
-    std::fprintf(stderr, "%s\n", report.c_str());
+    if (!nonfinite.empty()) std::fprintf(stderr, "lanepick-render: %s\n", nonfinite.c_str());
+    std::fprintf(stderr, "lanepick-render: %s\n", summary.c_str());
     return 0;
 }
 

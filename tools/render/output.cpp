@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cinttypes>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -103,15 +104,8 @@ public:
         SF_INFO info{};
         info.samplerate = static_cast<int>(rate);
         info.channels = 1;
-        int subtype = SF_FORMAT_FLOAT;
-        switch (format) {
-        case SampleFormat::f64: subtype = SF_FORMAT_DOUBLE; break;
-        case SampleFormat::f32: subtype = SF_FORMAT_FLOAT; break;
-        case SampleFormat::s24: subtype = SF_FORMAT_PCM_24; break;
-        case SampleFormat::s16: subtype = SF_FORMAT_PCM_16; break;
-        }
         clips_ = format == SampleFormat::s24 || format == SampleFormat::s16;
-        info.format = SF_FORMAT_WAV | subtype;
+        info.format = wav_file_format(format);
         file_ = sf_open(path.c_str(), SFM_WRITE, &info);
         if (file_ == nullptr) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
         // The PEAK chunk of float files carries the time of writing: without
@@ -148,6 +142,13 @@ private:
 };
 #endif
 
+std::string seconds_text(int64_t frame, double rate)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g s (frame %" PRId64 ")", static_cast<double>(frame) / rate, frame);
+    return text;
+}
+
 std::string unique_suffix()
 {
     static int count = 0;
@@ -159,12 +160,50 @@ std::string unique_suffix()
 
 void SampleWriter::write(const double *samples, size_t count)
 {
+    bool all_finite = true;
     for (size_t i = 0; i < count; ++i) {
         const double m = std::fabs(samples[i]);
-        if (std::isfinite(m) && m > peak_) peak_ = m;
+        if (!std::isfinite(m)) {
+            if (nonfinite_++ == 0) first_nonfinite_ = written_ + static_cast<int64_t>(i);
+            all_finite = false;
+            continue;
+        }
+        if (m > peak_) peak_ = m;
         if (clips_ && m > 1.0) ++clipped_;
     }
+    written_ += static_cast<int64_t>(count);
+    // An integer has no NaN or infinity: silence is the one value that
+    // stands for neither a level nor a sign.
+    if (clips_ && !all_finite) {
+        finite_.assign(samples, samples + count);
+        for (double &v : finite_)
+            if (!std::isfinite(v)) v = 0.0;
+        samples = finite_.data();
+    }
     put(samples, count);
+}
+
+std::string SampleWriter::summary(double rate) const
+{
+    char text[64];
+    if (peak_ > 0.0)
+        std::snprintf(text, sizeof text, "peak %.6g (%.2f dBFS)", peak_, 20.0 * std::log10(peak_));
+    else
+        std::snprintf(text, sizeof text, "peak 0 (-inf dBFS)");
+    std::string line = text;
+    if (clips_) line += ", " + std::to_string(clipped_) + " sample(s) clipped";
+    if (nonfinite_ > 0)
+        line += ", " + std::to_string(nonfinite_) + " non-finite sample(s), the first at " +
+                seconds_text(first_nonfinite_, rate);
+    return line;
+}
+
+std::string SampleWriter::nonfinite_warning(double rate) const
+{
+    if (!clips_ || nonfinite_ == 0) return "";
+    return "warning: the output has " + std::to_string(nonfinite_) +
+           " non-finite sample(s) (NaN or infinite), the first at " + seconds_text(first_nonfinite_, rate) +
+           "; an integer format has no such values, so they are written as 0";
 }
 
 std::unique_ptr<SampleWriter> open_samples(const std::string &path, const std::string &kind, double rate,
@@ -305,6 +344,19 @@ bool written_by_renderer(const std::string &path)
 #endif
     return false;
 }
+
+#ifdef LANEPICK_HAVE_SNDFILE
+int wav_file_format(SampleFormat format)
+{
+    switch (format) {
+    case SampleFormat::f64: return SF_FORMAT_WAVEX | SF_FORMAT_DOUBLE;
+    case SampleFormat::f32: return SF_FORMAT_WAVEX | SF_FORMAT_FLOAT;
+    case SampleFormat::s24: return SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    case SampleFormat::s16: return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    }
+    return SF_FORMAT_WAVEX | SF_FORMAT_FLOAT;
+}
+#endif
 
 bool can_write_wav()
 {

@@ -49,6 +49,12 @@ std::string output_path_problem(const std::string &path, const std::string &what
 // Whether this build can write .wav files.
 bool can_write_wav();
 
+#ifdef LANEPICK_HAVE_SNDFILE
+// libsndfile's format for a .wav output of format: the extensible header for
+// floats, which readers expect of them, the plain one for integers.
+int wav_file_format(SampleFormat format);
+#endif
+
 // Samples written to a file as they come, in the form its ending names:
 // .wav (with format), .txt (one %.17g sample a line) or .f64 (little-endian
 // doubles). Throws std::runtime_error saying what went wrong.
@@ -59,9 +65,17 @@ public:
     // Finishes the file; throws when anything written did not reach it.
     virtual void close() = 0;
 
-    double peak() const { return peak_; }        // the largest finite magnitude
-    int64_t clipped() const { return clipped_; } // samples beyond full scale, for integer formats
-    bool clips() const { return clips_; }        // whether the format clips at full scale
+    double peak() const { return peak_; }            // the largest finite magnitude
+    int64_t clipped() const { return clipped_; }     // finite samples beyond full scale, for integer formats
+    bool clips() const { return clips_; }            // whether the format clips at full scale
+    int64_t nonfinite() const { return nonfinite_; } // NaN and infinite samples
+    int64_t first_nonfinite() const { return first_nonfinite_; } // its frame, -1 when there is none
+
+    // What was written, in one line: the peak level, the samples clipped for
+    // an integer format, and the non-finite samples and where the first is.
+    std::string summary(double rate) const;
+    // What the non-finite samples became in an integer format, or "".
+    std::string nonfinite_warning(double rate) const;
 
 protected:
     virtual void put(const double *samples, size_t count) = 0;
@@ -70,6 +84,9 @@ protected:
 private:
     double peak_ = 0.0;
     int64_t clipped_ = 0;
+    int64_t written_ = 0; // frames so far
+    int64_t nonfinite_ = 0, first_nonfinite_ = -1;
+    std::vector<double> finite_; // samples with the non-finite ones made 0, for integer formats
 };
 
 std::unique_ptr<SampleWriter> open_samples(const std::string &path, const std::string &kind, double rate,

@@ -15,6 +15,9 @@
 
 namespace render {
 
+namespace {
+
+// The folder of the running program (argv0 when the system cannot say).
 std::string program_folder(const char *argv0)
 {
 #ifdef _WIN32
@@ -29,13 +32,24 @@ std::string program_folder(const char *argv0)
     return std::filesystem::absolute(std::filesystem::path(argv0)).parent_path().string();
 }
 
-const char *module_file_name()
+} // namespace
+
+std::string default_module_file(const char *argv0)
 {
 #ifdef _WIN32
-    return "lanepick~.qpl64";
+    const char *name = "lanepick~.qpl64";
 #else
-    return "lanepick~.so";
+    const char *name = "lanepick~.so";
 #endif
+    const std::filesystem::path folder = program_folder(argv0);
+    const std::filesystem::path beside = folder / name;
+    const std::filesystem::path installed = folder / LANEPICK_INSTALLED_MODULE_FOLDER / name;
+    const std::filesystem::path above = folder.parent_path() / name;
+    std::error_code error;
+    if (std::filesystem::exists(beside, error)) return beside.string();
+    if (std::filesystem::exists(installed, error)) return installed.lexically_normal().string();
+    if (std::filesystem::is_regular_file(above, error)) return above.string();
+    return beside.string();
 }
 
 bool stderr_is_terminal()

@@ -43,26 +43,46 @@ void ColumnGatherer::add(const double *samples, size_t count)
 {
     const int64_t start = done_, end = done_ + static_cast<int64_t>(count);
     done_ = end;
-    for (int64_t f = std::max(start, start_); f < std::min(end, end_); ++f) {
-        const double v = samples[f - start];
-        if (!std::isfinite(v)) continue;
-        peak_ = std::max(peak_, std::fabs(v));
-        if (!any_) low_ = high_ = v;
-        low_ = std::min(low_, v);
-        high_ = std::max(high_, v);
-        any_ = true;
-    }
     for (size_t x = first_; x < columns_.size() && from_[x] < end; ++x) {
-        Column &c = columns_[x];
+        Column c = columns_[x];
+        const double *v = samples - start;
         for (int64_t f = std::max(from_[x], start); f < std::min(to_[x], end); ++f) {
-            double v = samples[f - start];
-            if (!std::isfinite(v)) continue;
-            if (!c.any) c = {v, v, true};
-            c.low = std::min(c.low, v);
-            c.high = std::max(c.high, v);
+            if (!std::isfinite(v[f])) continue;
+            if (!c.any) c = {v[f], v[f], true};
+            c.low = std::min(c.low, v[f]);
+            c.high = std::max(c.high, v[f]);
         }
+        columns_[x] = c;
     }
     while (first_ < columns_.size() && to_[first_] <= end) ++first_;
+}
+
+// The columns cover every frame of the window, in order, so that what holds
+// for the window follows from them, the earlier of equal values kept as a
+// sample by sample pass keeps it.
+double ColumnGatherer::peak() const
+{
+    double peak = 0.0;
+    for (const Column &c : columns_)
+        if (c.any) peak = std::max({peak, std::fabs(c.low), std::fabs(c.high)});
+    return peak;
+}
+
+bool ColumnGatherer::any() const
+{
+    return std::any_of(columns_.begin(), columns_.end(), [](const Column &c) { return c.any; });
+}
+
+double ColumnGatherer::extreme(bool highest) const
+{
+    bool seen = false;
+    double value = 0.0;
+    for (const Column &c : columns_) {
+        if (!c.any) continue;
+        value = !seen ? (highest ? c.high : c.low) : highest ? std::max(value, c.high) : std::min(value, c.low);
+        seen = true;
+    }
+    return value;
 }
 
 #ifdef LANEPICK_HAVE_CAIRO

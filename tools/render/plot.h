@@ -51,19 +51,18 @@ public:
     // Takes the next count samples, in frame order.
     void add(const double *samples, size_t count);
     const std::vector<Column> &columns() const { return columns_; }
-    double peak() const { return peak_; } // the largest finite magnitude in the window
-    bool any() const { return any_; }     // whether a finite sample fell in the window
-    double low() const { return low_; }   // the smallest and largest finite sample in it
-    double high() const { return high_; }
+    double peak() const;                          // the largest finite magnitude in the window
+    bool any() const;                             // whether a finite sample fell in the window
+    double low() const { return extreme(false); } // the smallest and largest finite sample in it
+    double high() const { return extreme(true); }
 
 private:
+    double extreme(bool highest) const;
     std::vector<int64_t> from_, to_; // frames of each column, to exclusive
     std::vector<Column> columns_;
     int64_t start_ = 0, end_ = 0; // the window
     int64_t done_ = 0;            // frames taken so far
     size_t first_ = 0;            // the first column not yet complete
-    double peak_ = 0.0, low_ = 0.0, high_ = 0.0;
-    bool any_ = false;
 };
 
 struct GainLane {

@@ -7,11 +7,10 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <numeric>
 #include <stdexcept>
 
 #include "standin/standin.h"
-#include "tools/render/blocks.h"
+#include "tools/render/events.h"
 #include "tools/render/json.h"
 
 namespace render {
@@ -82,23 +81,10 @@ public:
         if (score_.inplace) chain.set_output_inplace(box, 0);
         on_chain_memory([&] { chain.build(score_.rate, score_.vector); });
 
-        std::vector<size_t> order(score_.events.size());
-        std::iota(order.begin(), order.end(), 0);
-        auto at = [&](size_t i) { return border(score_.events[i]); };
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return at(a) < at(b); });
+        EventQueue events(score_);
 
-        std::vector<const Signal *> signals;
-        auto ahead = [&](const Signal *s) {
-            if (s != nullptr && !s->cheap()) signals.push_back(s);
-        };
-        ahead(score_.control.signal.get());
-        if (options_.solo.empty())
-            for (const auto &[k, input] : score_.inputs) ahead(input.signal.get());
-        blocks_ = std::make_unique<SignalBlocks>(signals, score_.vector, score_.length);
-
-        size_t next = 0;
         for (int64_t start = 0; start < score_.length; start += score_.vector) {
-            while (next < order.size() && at(order[next]) <= start) apply(score_.events[order[next++]], start);
+            while (!events.empty() && events.border() <= start) apply(events.pop(), start);
             int frames = static_cast<int>(std::min<int64_t>(score_.vector, score_.length - start));
             const double *out = silence.data();
             if (options_.control_sink && !(dsp_on_ && control_on_)) options_.control_sink(undriven.data(), frames);
@@ -112,11 +98,10 @@ public:
             if (options_.progress && start % (1 << 16) < score_.vector) options_.progress(start, score_.length);
         }
         // Whatever comes at or after the end sees the state the render ended in.
-        while (next < order.size()) apply(score_.events[order[next++]], score_.length);
+        while (!events.empty()) apply(events.pop(), score_.length);
         if (options_.progress) options_.progress(score_.length, score_.length);
 
         chain_ = nullptr;
-        blocks_.reset();
         box_.reset();
         standin::set_dsp_state(false);
         return result;
@@ -162,8 +147,9 @@ private:
         for (const std::string &problem : standin::creation_problems(score_.box_text))
             console(score_.box_line, problem);
         const int64_t end = score_.length;
-        int late_line = 0; // the repeats of an "every" line are warned of once
-        for (const Event &e : score_.events) {
+        // An "every" line is checked once, for all its repeats.
+        for (const auto &[event, last] : line_events(score_)) {
+            const Event &e = *event;
             if (e.action == Action::message && host_call(e.name))
                 throw ScoreError(score_.file, e.line,
                                  "\"" + e.name + "\" is a call the host makes itself, not a message");
@@ -176,11 +162,9 @@ private:
             if (!problem.empty()) console(e.line, problem);
             const bool query =
                 e.action == Action::getconnections || e.action == Action::assist || e.action == Action::refpagename;
-            if (!query && border(e) >= end && e.line != late_line) {
-                late_line = e.line;
+            if (!query && event_border(score_, last) >= end)
                 warn(e.line, "this comes at or after the end of the render (frame " + std::to_string(end) +
                                  "), so it changes no output");
-            }
         }
     }
 
@@ -239,18 +223,11 @@ private:
         if (options_.warn) options_.warn(ScoreError(score_.file, line, "warning: " + text).what());
     }
 
-    // The frame before whose vector an event is applied.
-    int64_t border(const Event &e) const
-    {
-        const int64_t v = score_.vector;
-        return std::min((e.frame + v - 1) / v * v, score_.length);
-    }
-
     int most_channels() const
     {
         int most = channels_;
-        for (const Event &e : score_.events)
-            if (e.action == Action::channels) most = std::max(most, static_cast<int>(e.number));
+        for (const auto &[e, last] : line_events(score_))
+            if (e->action == Action::channels) most = std::max(most, static_cast<int>(e->number));
         return std::max(most, 1);
     }
 
@@ -317,15 +294,22 @@ private:
             on_chain_memory([&] { chain_->set_inlet_channels(box, 1, channels_); });
             break;
         }
+        // Setting up the chain again may give the box other input vectors.
+        if (e.action == Action::dsp || e.action == Action::control || e.action == Action::channels) solo_fed_ = false;
         log_notifications(frame);
     }
 
     // Fills every input vector of the box for frames start .. start + frames - 1.
+    // The inputs of a measuring render hold 1.0 or 0.0 throughout; the box
+    // writes only to its output (in place, to the control inlet's vector),
+    // so they are filled once for every setup of the chain.
     void feed(int64_t start, int frames)
     {
         void *box = box_.get();
-        const int count = chain_->input_count(box);
+        const bool solo = !options_.solo.empty();
         const int control_vectors = score_.multichannel && control_on_ ? score_.control_channels : 1;
+        const int count =
+            solo && solo_fed_ ? std::min(control_vectors, chain_->input_count(box)) : chain_->input_count(box);
         for (int index = 0; index < count; ++index) {
             double *v = chain_->input(box, index);
             const Signal *signal = nullptr;
@@ -334,33 +318,32 @@ private:
             } else if (index >= control_vectors) {
                 int k = index - control_vectors + 1;
                 bool present = !score_.multichannel || k <= channels_;
-                if (!options_.solo.empty()) {
+                if (solo) {
                     const bool on = present && static_cast<size_t>(k) < options_.solo.size() &&
                                     options_.solo[static_cast<size_t>(k)];
-                    std::fill(v, v + frames, on ? 1.0 : 0.0);
+                    std::fill(v, v + score_.vector, on ? 1.0 : 0.0);
                     continue;
                 }
                 auto found = score_.inputs.find(k);
                 if (present && found != score_.inputs.end()) signal = found->second.signal.get();
             }
-            if (signal != nullptr && signal->cheap())
+            if (signal != nullptr)
                 signal->fill(v, start, frames);
-            else if (signal != nullptr)
-                blocks_->copy(signal, v, start, frames);
             else
                 std::fill(v, v + frames, 0.0);
         }
+        solo_fed_ = solo;
     }
 
     const Score &score_;
     const RenderOptions &options_;
     BoxPtr box_;
     standin::DspChain *chain_ = nullptr;
-    std::unique_ptr<SignalBlocks> blocks_;
     int inputs_ = 0;   // at creation
     int channels_ = 0; // on the multichannel inlet now
     bool control_on_ = false;
     bool dsp_on_ = true;
+    bool solo_fed_ = false; // the measuring inputs are filled for the chain as set up now
 };
 
 } // namespace

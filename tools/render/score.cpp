@@ -1,5 +1,6 @@
-// Reading a score. Two passes: the first finds the sample rate, which every
-// time and some generators need; the second reads everything else.
+// Reading a score. Three passes: the first finds the sample rate, which every
+// time and some generators need, the second the length, to which file inputs
+// are read; the third reads everything else.
 #include "tools/render/score.h"
 
 #include <algorithm>
@@ -190,14 +191,17 @@ std::shared_ptr<const Signal> file_signal(Reader &r, Score &score, const std::fi
     if (more(r)) channel = static_cast<int>(r.integer("the channel", 1, 1024));
     std::filesystem::path p(path);
     if (p.is_relative()) p = folder / p;
-    double file_rate = 0.0;
-    std::vector<double> samples;
+    ChannelSamples read;
     try {
-        samples = read_channel(p.string(), channel, &file_rate);
+        read = read_channel(p.string(), channel, score.length, rate);
     } catch (const std::exception &e) {
         r.fail(e.what());
     }
     score.files.push_back(p.string());
+    if (!read.warning.empty())
+        score.warnings.push_back(ScoreError(score.file, r.line(), "warning: " + read.warning).what());
+    std::vector<double> samples = std::move(read.samples);
+    const double file_rate = read.rate;
     if (file_rate == 0.0 || file_rate == rate) return samples_signal(std::move(samples));
     char rates[64];
     std::snprintf(rates, sizeof rates, "%g Hz and the score at %g Hz", file_rate, rate);
@@ -320,8 +324,8 @@ Event action(Reader &r, const std::string &box_class)
     return e;
 }
 
-// An "every" line, expanded into events once the render's length is known.
-struct Repeat {
+// An "every" line as read, counted once the render's length is known.
+struct RepeatLine {
     double period = 0.0, from = 0.0; // samples
     std::optional<double> to;        // samples; the end of the render when not given
     Event event;
@@ -336,7 +340,46 @@ struct Line {
     size_t comment;
 };
 
+// The repeats of an "every" line in a render of length frames, refused past
+// max_repeats.
+Repeat counted(const RepeatLine &line, int64_t length, const std::string &file)
+{
+    const double last = line.to ? *line.to : std::nextafter(static_cast<double>(length), 0.0);
+    const double count = std::floor((last - line.from) / line.period) + 1.0;
+    if (count > static_cast<double>(max_repeats))
+        throw ScoreError(file, line.event.line,
+                         "expected at most " + std::to_string(max_repeats) + " repeats on one line, found " +
+                             std::to_string(static_cast<int64_t>(count)));
+    Repeat repeat;
+    repeat.period = line.period;
+    repeat.from = line.from;
+    repeat.count = count > 0.0 ? static_cast<int64_t>(count) : 0;
+    repeat.event = line.event;
+    return repeat;
+}
+
+// "control on" needs a control signal; the first line that lacks one is named.
+void check_control_lines(const Score &score)
+{
+    int first = 0;
+    auto look = [&](const Event &e) {
+        if (e.action == Action::control && e.on && !score.control.signal && (first == 0 || e.line < first))
+            first = e.line;
+    };
+    for (const Event &e : score.events) look(e);
+    for (const Repeat &r : score.repeats)
+        if (r.count > 0) look(r.event);
+    if (first != 0)
+        throw ScoreError(score.file, first,
+                         "expected a \"control\" line giving the signal that \"control on\" connects");
+}
+
 } // namespace
+
+int64_t Repeat::frame(int64_t k) const
+{
+    return static_cast<int64_t>(std::ceil(snap(from + static_cast<double>(k) * period)));
+}
 
 Score parse_score(const std::string &text, const std::string &file, const ReadOptions &options)
 {
@@ -388,21 +431,25 @@ Score parse_score(const std::string &text, const std::string &file, const ReadOp
     }
     if (box_line == 0) throw ScoreError(file, 0, "expected a \"box\" line, such as \"box lanepick~ 2 1 @ramptime 10\"");
     const std::string box_class = score.multichannel ? "mcs.lanepick~" : "lanepick~";
-    bool length_given = false;
-    std::vector<Repeat> repeats;
+    // The length before the inputs: a file input is read as far as the render goes.
+    score.length = static_cast<int64_t>(score.rate);
+    for (const Line &l : lines) {
+        if (l.words[0].text != "length") continue;
+        Reader r(file, l.number, l.words, l.text);
+        r.word("length");
+        once(r, length_line, "length");
+        score.length = frames_of(r, r.time("length", score.rate));
+        r.end();
+    }
+    std::vector<RepeatLine> repeats;
 
     for (const Line &l : lines) {
         Reader r(file, l.number, l.words, l.text);
         const std::string keyword = r.word("a statement");
-        if (keyword == "rate" || keyword == "box") continue;
+        if (keyword == "rate" || keyword == "box" || keyword == "length") continue;
         if (keyword == "vector") {
             once(r, vector_line, "vector");
             score.vector = static_cast<int>(r.integer("the vector size in samples", 1, max_vector));
-            r.end();
-        } else if (keyword == "length") {
-            once(r, length_line, "length");
-            score.length = frames_of(r, r.time("length", score.rate));
-            length_given = true;
             r.end();
         } else if (keyword == "input") {
             int k = static_cast<int>(r.integer("the input number", 1, max_channels));
@@ -435,7 +482,7 @@ Score parse_score(const std::string &text, const std::string &file, const ReadOp
             score.events.push_back(action(r, box_class));
             score.events.back().frame = frame;
         } else if (keyword == "every") {
-            Repeat repeat;
+            RepeatLine repeat;
             repeat.period = r.time("period", score.rate);
             if (repeat.period <= 0.0) r.fail("expected a period of more than 0");
             if (!r.done() && r.peek() == "from") {
@@ -457,27 +504,8 @@ Score parse_score(const std::string &text, const std::string &file, const ReadOp
                    keyword + "\"");
         }
     }
-    if (!length_given) score.length = static_cast<int64_t>(score.rate);
-    for (const Repeat &repeat : repeats) {
-        const double last = repeat.to ? *repeat.to : std::nextafter(static_cast<double>(score.length), 0.0);
-        const double count = std::floor((last - repeat.from) / repeat.period) + 1.0;
-        if (count > static_cast<double>(max_repeats))
-            throw ScoreError(file, repeat.event.line,
-                             "expected at most " + std::to_string(max_repeats) + " repeats on one line, found " +
-                                 std::to_string(static_cast<int64_t>(count)));
-        for (int64_t k = 0; k < static_cast<int64_t>(count); ++k) {
-            Event e = repeat.event;
-            e.frame = static_cast<int64_t>(std::ceil(snap(repeat.from + static_cast<double>(k) * repeat.period)));
-            score.events.push_back(std::move(e));
-        }
-    }
-    // Lines that land before the same vector apply in the order of the file.
-    std::stable_sort(score.events.begin(), score.events.end(),
-                     [](const Event &a, const Event &b) { return a.line < b.line; });
-    for (const Event &e : score.events)
-        if (e.action == Action::control && e.on && !score.control.signal)
-            throw ScoreError(file, e.line,
-                             "expected a \"control\" line giving the signal that \"control on\" connects");
+    for (const RepeatLine &line : repeats) score.repeats.push_back(counted(line, score.length, file));
+    check_control_lines(score);
     return score;
 }
 

@@ -47,6 +47,15 @@ struct Event {
     bool on = false;    // dsp and control
 };
 
+// An "every" line: its event at frame ceil(from + k * period) for every k
+// from 0 to count - 1, made as the render reaches each one.
+struct Repeat {
+    double period = 0.0, from = 0.0; // samples
+    int64_t count = 0;               // 0 when no repeat falls in the render
+    Event event;                     // its frame unused
+    int64_t frame(int64_t k) const;
+};
+
 struct Input {
     int line = 0;
     std::shared_ptr<const Signal> signal;
@@ -66,7 +75,8 @@ struct Score {
     int channels_line = 0;
     int control_channels = 1; // channels of the control signal
     bool inplace = false;
-    std::vector<Event> events;         // in file order
+    std::vector<Event> events;         // the "at" lines, in file order
+    std::vector<Repeat> repeats;       // the "every" lines, in file order
     std::vector<std::string> files;    // the files the score reads, as found
     std::vector<std::string> warnings; // "FILE:LINE: warning: ..." from reading
 };

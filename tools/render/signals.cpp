@@ -34,7 +34,6 @@ public:
     explicit Constant(double v) : value(v) {}
     double at(int64_t) const override { return value; }
     void fill(double *out, int64_t, int count) const override { std::fill(out, out + count, value); }
-    bool cheap() const override { return true; }
 
 private:
     double value;
@@ -101,22 +100,10 @@ struct Folded {
     double special[sine_block];  // NaN (the argument is the value) or a whole period (0)
 };
 
-// Where the system picks a function's variant when the program loads, the
-// block loop also comes in a version for wider vector registers: the same
-// operations on more samples at once, without fused multiply-adds, so the
-// same bits. Not under ThreadSanitizer, whose run-time is not yet set up when
-// the loader picks.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) &&                           \
-    !defined(__SANITIZE_THREAD__)
-#define LANEPICK_WIDE_VARIANTS __attribute__((target_clones("avx2", "default")))
-#else
-#define LANEPICK_WIDE_VARIANTS
-#endif
-
 // amplitude * sin(2 pi (frequency * frame / rate + phase)) for count (at
 // most sine_block) frames from first.
-LANEPICK_WIDE_VARIANTS void sine_block_fill(double *out, double first, int count, double frequency, double amplitude,
-                                            double phase, double rate)
+void sine_block_fill(double *out, double first, int count, double frequency, double amplitude, double phase,
+                     double rate)
 {
     Folded f;
     for (int i = 0; i < count; ++i) {
@@ -226,7 +213,6 @@ public:
         signal->fill(out, frame, count);
         for (int i = 0; i < count; ++i) out[i] = apply(out[i]);
     }
-    bool cheap() const override { return signal->cheap(); }
 
 private:
     double apply(double v) const
@@ -276,7 +262,6 @@ public:
     {
         for (int i = 0; i < count; ++i) out[i] = at(frame + i);
     }
-    bool cheap() const override { return true; }
     double at(int64_t frame) const override
     {
         int64_t index = frame / hold;
@@ -290,14 +275,14 @@ private:
     bool held;
 };
 
-std::vector<double> read_text(const std::string &path)
+std::vector<double> read_text(const std::string &path, int64_t frames)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + path);
     std::vector<double> samples;
     std::string line;
     int number = 0;
-    while (std::getline(in, line)) {
+    while (static_cast<int64_t>(samples.size()) < frames && std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t first = line.find_first_not_of(" \t");
@@ -310,14 +295,17 @@ std::vector<double> read_text(const std::string &path)
     return samples;
 }
 
-std::vector<double> read_doubles(const std::string &path)
+std::vector<double> read_doubles(const std::string &path, int64_t frames)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + path);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string data = bytes.str();
-    if (data.size() % 8 != 0) throw std::runtime_error(path + " is not a whole number of 8-byte doubles");
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) throw std::runtime_error("cannot read " + path + ": " + error.message());
+    if (size % 8 != 0) throw std::runtime_error(path + " is not a whole number of 8-byte doubles");
+    std::string data(static_cast<size_t>(std::min<uintmax_t>(size, static_cast<uintmax_t>(frames) * 8)), '\0');
+    in.read(data.data(), static_cast<std::streamsize>(data.size()));
+    data.resize(static_cast<size_t>(in.gcount()) / 8 * 8);
     std::vector<double> samples(data.size() / 8);
     for (size_t i = 0; i < samples.size(); ++i) {
         uint64_t word;
@@ -335,6 +323,43 @@ std::vector<double> read_doubles(const std::string &path)
 bool ends_with(const std::string &s, std::string_view tail)
 {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+uint32_t little32(const unsigned char *b)
+{
+    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+}
+
+// Frames the data chunk of a RIFF WAV file declares, when its header says
+// more than the file holds; 0 when it does not (or the file is another kind).
+// Readers take such a file as far as it goes.
+int64_t cut_wav_frames(const std::string &path, int64_t *held)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[12];
+    if (!in.read(reinterpret_cast<char *>(head), 12) || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WAVE", 4) != 0)
+        return 0;
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return 0;
+    uintmax_t at = 12;
+    uint32_t frame_bytes = 0;
+    unsigned char chunk[8];
+    while (at + 8 <= size && in.seekg(static_cast<std::streamoff>(at)) && in.read(reinterpret_cast<char *>(chunk), 8)) {
+        const uint32_t bytes = little32(chunk + 4);
+        unsigned char format[14];
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && bytes >= 14 && in.read(reinterpret_cast<char *>(format), 14))
+            frame_bytes = format[12] | format[13] << 8; // the block alignment
+        if (std::memcmp(chunk, "data", 4) == 0) {
+            // A writer that could not seek back leaves the size at its largest.
+            if (frame_bytes == 0 || bytes == 0xffffffffu || bytes <= size - at - 8) return 0;
+            *held = static_cast<int64_t>((size - at - 8) / frame_bytes);
+            return bytes / frame_bytes;
+        }
+        at += 8 + bytes + (bytes & 1);
+    }
+    return 0;
 }
 
 } // namespace
@@ -405,9 +430,17 @@ std::optional<double> parse_number(std::string_view word)
     return value;
 }
 
-std::vector<double> read_channel(const std::string &path, int channel, double *rate)
+int64_t frames_to_convert(int64_t frames, double from, double to)
 {
-    *rate = 0.0;
+    // The converter's filter reaches this far past the input it has used,
+    // widened in proportion when it lowers the rate.
+    const double reach = 4096.0 * std::max(1.0, from / to);
+    return static_cast<int64_t>(std::ceil(static_cast<double>(frames) * from / to + reach));
+}
+
+ChannelSamples read_channel(const std::string &path, int channel, int64_t frames, double rate)
+{
+    ChannelSamples read;
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (!std::filesystem::exists(status)) throw std::runtime_error("no such file: " + path);
@@ -415,7 +448,8 @@ std::vector<double> read_channel(const std::string &path, int channel, double *r
     if (!std::filesystem::is_regular_file(status)) throw std::runtime_error(path + " is not a regular file");
     if (ends_with(path, ".txt") || ends_with(path, ".f64")) {
         if (channel != 1) throw std::runtime_error(path + " has one channel, not " + std::to_string(channel));
-        return ends_with(path, ".txt") ? read_text(path) : read_doubles(path);
+        read.samples = ends_with(path, ".txt") ? read_text(path, frames) : read_doubles(path, frames);
+        return read;
     }
 #ifdef LANEPICK_HAVE_SNDFILE
     SF_INFO info{};
@@ -426,15 +460,27 @@ std::vector<double> read_channel(const std::string &path, int channel, double *r
         throw std::runtime_error(path + " has " + std::to_string(info.channels) + " channel(s), not " +
                                  std::to_string(channel));
     }
-    std::vector<double> frames(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-    sf_count_t got = sf_readf_double(file, frames.data(), info.frames);
+    read.rate = info.samplerate;
+    const int64_t wanted =
+        std::min<int64_t>(info.frames, read.rate == rate ? frames : frames_to_convert(frames, read.rate, rate));
+    // A block at a time, so that a file of many channels costs no more than one.
+    constexpr sf_count_t block = 4096;
+    std::vector<double> frame_block(static_cast<size_t>(block) * static_cast<size_t>(info.channels));
+    while (static_cast<int64_t>(read.samples.size()) < wanted) {
+        const sf_count_t ask = std::min<sf_count_t>(block, wanted - static_cast<int64_t>(read.samples.size()));
+        const sf_count_t got = sf_readf_double(file, frame_block.data(), ask);
+        for (sf_count_t i = 0; i < got; ++i)
+            read.samples.push_back(frame_block[static_cast<size_t>(i * info.channels + channel - 1)]);
+        if (got < ask) break;
+    }
     sf_close(file);
-    std::vector<double> samples(static_cast<size_t>(got));
-    for (sf_count_t i = 0; i < got; ++i)
-        samples[static_cast<size_t>(i)] = frames[static_cast<size_t>(i * info.channels + channel - 1)];
-    *rate = info.samplerate;
-    return samples;
+    int64_t held = 0;
+    if (const int64_t declared = cut_wav_frames(path, &held); declared > 0)
+        read.warning = path + " is cut short: its header declares " + std::to_string(declared) +
+                       " frames and the file holds " + std::to_string(held) + "; silence follows";
+    return read;
 #else
+    (void)rate;
     throw std::runtime_error("cannot read " + path + ": this build reads only .txt and .f64 files (no libsndfile)");
 #endif
 }

@@ -19,9 +19,6 @@ public:
     virtual double at(int64_t frame) const = 0;
     // Samples frame .. frame + count - 1 into out.
     virtual void fill(double *out, int64_t frame, int count) const;
-    // Whether filling costs no more than copying the samples would, so that
-    // computing them ahead gains nothing.
-    virtual bool cheap() const { return false; }
 };
 
 std::shared_ptr<const Signal> constant_signal(double value);
@@ -48,11 +45,21 @@ std::shared_ptr<const Signal> samples_signal(std::vector<double> samples);
 // inf, -inf. Nothing when the word is anything else.
 std::optional<double> parse_number(std::string_view word);
 
+struct ChannelSamples {
+    std::vector<double> samples;
+    double rate = 0.0;   // the file's sample rate, 0 when the file has none
+    std::string warning; // what is wrong with the file that does not stop the render, or ""
+};
+
 // The frames of one channel of a sound file: .txt (one number a line),
 // .f64 (little-endian doubles) or, where the build has libsndfile, any file
-// it reads. Throws std::runtime_error saying what is wrong; *rate is the
-// file's sample rate, 0 when the file has none.
-std::vector<double> read_channel(const std::string &path, int channel, double *rate);
+// it reads. Only as much is read as frames frames at rate need, with what a
+// conversion from the file's rate needs around them; a file at no rate is
+// taken to be at rate. Throws std::runtime_error saying what is wrong.
+ChannelSamples read_channel(const std::string &path, int channel, int64_t frames, double rate);
+
+// Frames of input at from that a conversion to frames frames at to reads.
+int64_t frames_to_convert(int64_t frames, double from, double to);
 
 // Whether this build converts sample rates (with libsamplerate).
 bool can_resample();

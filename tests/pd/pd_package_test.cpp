@@ -1,0 +1,425 @@
+// The Pd package as a user meets it: installed where Pd looks by itself, so
+// that Pd with a fresh home folder and no -path creates the box; its help
+// patch opening without a word on Pd's console, its examples playing, and
+// every canvas laid out without boxes, comments and cords running into each
+// other, as worked out by a checker of the patch text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/cases.h"
+#include "tests/files.h"
+#include "tests/pd/patch_layout.h"
+#include "tests/pd/wav.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using lanepick_test::case_name;
+using lanepick_test::PrintTo;
+using lanepick_test::read_wav;
+using lanepick_test::slurp;
+using lanepick_test::spit;
+
+const fs::path package = LANEPICK_PD_PACKAGE;
+const fs::path help_patch = package / "lanepick~-help.pd";
+
+std::string quoted(const fs::path &path)
+{
+    return "'" + path.string() + "'";
+}
+
+fs::path case_dir(const std::string &name)
+{
+    fs::path dir = fs::path(LANEPICK_PD_RUNS) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir / "home");
+    return dir;
+}
+
+// Runs Pd headless in dir with home as its home folder and no -path; its
+// console goes to dir/console.txt.
+int run_pd(const fs::path &dir, const std::string &arguments, const fs::path &home)
+{
+    const std::string command =
+        "cd " + quoted(dir) + " && HOME=" + quoted(home) + " timeout 120 " + quoted(LANEPICK_PD_PROGRAM) +
+        " -nogui -batch -nosound -noprefs -nrt -stderr -r 44100 " + arguments + " > console.txt 2>&1";
+    return std::system(command.c_str());
+}
+
+bool says_failure(std::string console)
+{
+    std::transform(console.begin(), console.end(), console.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    return console.find("error") != std::string::npos || console.find("couldn't create") != std::string::npos;
+}
+
+// A patch that quits Pd once the patches opened before it have loaded.
+const char *quitter = "#N canvas 0 0 400 300 12;\n"
+                      "#X obj 10 10 loadbang;\n"
+                      "#X obj 10 40 delay 10;\n"
+                      "#X msg 10 70 \\; pd quit;\n"
+                      "#X connect 0 0 1 0;\n"
+                      "#X connect 1 0 2 0;\n";
+
+// ---- Installed where Pd looks ----------------------------------------------------
+
+struct InstallCase {
+    const char *name;
+    const char *folder;  // the package's place under the home folder
+    const char *install; // a command run in the case's folder, or "" to copy the package there
+};
+
+class PdFindsTheInstalledPackage : public ::testing::TestWithParam<InstallCase> {};
+
+// The box plays input 1, then, from a message, crossfades to input 2.
+TEST_P(PdFindsTheInstalledPackage, CreatesTheBoxWithoutPath)
+{
+    const InstallCase &c = GetParam();
+    const fs::path dir = case_dir(std::string("package_") + c.name);
+    const fs::path folder = dir / "home" / c.folder;
+    if (*c.install == '\0') {
+        fs::create_directories(folder.parent_path());
+        fs::copy(package, folder, fs::copy_options::recursive);
+    } else {
+        const std::string command = "cd " + quoted(dir) + " && " + c.install + " > install.txt 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << slurp(dir / "install.txt");
+    }
+    for (const char *file : {"lanepick~.pd_linux", "lanepick~-help.pd", "README.txt", "LICENSE"})
+        EXPECT_TRUE(fs::is_regular_file(folder / file)) << file;
+
+    fs::create_directories(dir / "patch");
+    spit(dir / "patch" / "play.pd", "#N canvas 0 0 600 400 12;\n"
+                                    "#X obj 10 100 lanepick~ 4 1 @ramptime 20;\n"
+                                    "#X obj 60 40 sig~ 0.25;\n"
+                                    "#X obj 150 40 sig~ 0.5;\n"
+                                    "#X obj 10 10 r lp;\n"
+                                    "#X obj 10 200 tabwrite~ rec;\n"
+                                    "#X obj 300 10 table rec 4096;\n"
+                                    "#X obj 300 40 loadbang;\n"
+                                    "#X obj 300 70 t b b b;\n"
+                                    "#X msg 300 100 \\; pd dsp 1;\n"
+                                    "#X obj 300 130 delay 1024 1 samp;\n"
+                                    "#X msg 300 160 \\; lp 2;\n"
+                                    "#X obj 300 190 delay 4096 1 samp;\n"
+                                    "#X obj 300 220 t b b;\n"
+                                    "#X msg 300 250 write -bytes 4 rec.wav rec;\n"
+                                    "#X obj 300 280 soundfiler;\n"
+                                    "#X msg 300 310 \\; pd quit;\n"
+                                    "#X connect 1 0 0 1;\n"
+                                    "#X connect 2 0 0 2;\n"
+                                    "#X connect 3 0 0 0;\n"
+                                    "#X connect 0 0 4 0;\n"
+                                    "#X connect 6 0 7 0;\n"
+                                    "#X connect 7 2 8 0;\n"
+                                    "#X connect 7 1 4 0;\n"
+                                    "#X connect 7 0 9 0;\n"
+                                    "#X connect 7 0 11 0;\n"
+                                    "#X connect 9 0 10 0;\n"
+                                    "#X connect 11 0 12 0;\n"
+                                    "#X connect 12 1 13 0;\n"
+                                    "#X connect 13 0 14 0;\n"
+                                    "#X connect 12 0 15 0;\n");
+    ASSERT_EQ(run_pd(dir / "patch", "-verbose play.pd", dir / "home"), 0);
+    const std::string console = slurp(dir / "patch" / "console.txt");
+    EXPECT_FALSE(says_failure(console)) << console;
+    EXPECT_NE(console.find("tried " + (folder / "lanepick~.pd_linux").string() + " and succeeded"), std::string::npos)
+        << console;
+
+    const std::vector<float> recorded = read_wav(dir / "patch" / "rec.wav");
+    ASSERT_EQ(recorded.size(), 4096u);
+    for (size_t i = 0; i < 1024; ++i) ASSERT_EQ(recorded[i], 0.25f) << "sample " << i;
+    // 20 ms at 44100 Hz is 882 samples.
+    for (size_t i = 1024 + 882; i < recorded.size(); ++i) ASSERT_EQ(recorded[i], 0.5f) << "sample " << i;
+}
+
+// Only the pd component: a whole install would rewrite the build's
+// install_manifest.txt, which the installed tree's suite reads.
+const InstallCase install_cases[] = {
+    {"CmakeInstallOfThePdComponentIntoDotLocal", ".local/lib/pd/extra/lanepick~",
+     "'" LANEPICK_CMAKE_COMMAND "' --install '" LANEPICK_BUILD_DIR "' --component pd --prefix home/.local"},
+    {"CopiedIntoDotLocal", ".local/lib/pd/extra/lanepick~", ""},
+    {"CopiedIntoPdExternals", "pd-externals/lanepick~", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PdFindsTheInstalledPackage, ::testing::ValuesIn(install_cases), case_name<InstallCase>);
+
+// ---- The help patch -------------------------------------------------------------------
+
+TEST(PdHelpPatch, OpensInBatchModeWithNothingOnTheConsole)
+{
+    const fs::path dir = case_dir("help_patch_console");
+    spit(dir / "quit.pd", quitter);
+    ASSERT_EQ(run_pd(dir, quoted(help_patch) + " quit.pd", dir / "home"), 0);
+    EXPECT_EQ(slurp(dir / "console.txt"), "");
+}
+
+TEST(PdHelpPatch, NamesTheVersionAndLicence)
+{
+    const std::string help = slurp(help_patch);
+    EXPECT_NE(help.find("lanepick " LANEPICK_VERSION), std::string::npos);
+    EXPECT_NE(help.find("BSD 3-Clause"), std::string::npos);
+    EXPECT_EQ(help.find("@PROJECT"), std::string::npos);
+}
+
+// The reference subpatch names every message and attribute.
+TEST(PdHelpPatch, ReferenceNamesEveryMessageAndAttribute)
+{
+    std::vector<std::string> problems;
+    const std::vector<pd_layout::Canvas> canvases = pd_layout::canvases(slurp(help_patch), problems);
+    const auto reference = std::find_if(canvases.begin(), canvases.end(),
+                                        [](const pd_layout::Canvas &c) { return c.name == "reference"; });
+    ASSERT_NE(reference, canvases.end());
+    std::vector<std::string> words;
+    for (const pd_layout::Item &item : reference->items) {
+        std::string word;
+        for (char ch : item.text + " ") {
+            if (std::string(" \n,:;()").find(ch) == std::string::npos) {
+                word += ch;
+            } else if (!word.empty()) {
+                words.push_back(word);
+                word.clear();
+            }
+        }
+    }
+    for (const char *name :
+         {"float", "int", "bang", "next", "set", "signal", "ramptime", "ramp", "stepmode", "curve", "@ramptime",
+          "@ramp", "@stepmode", "@curve", "INLETS", "OUTLET", "ARGUMENTS", "ATTRIBUTES", "mcs.lanepick~"})
+        EXPECT_NE(std::find(words.begin(), words.end(), name), words.end()) << name;
+}
+
+// What a copy of the help patch records of one example: the first lanepick~
+// box of a canvas and the inputs in its inlets 1 to 3, from DSP on, with the
+// canvas' own message box `click` (if any) fired at frame 1024 as if
+// clicked. Frames are 44100 a second.
+struct Recording {
+    std::vector<float> out;
+    std::vector<float> in[4]; // in[k], the input in inlet k
+};
+
+Recording play_example(const std::string &canvas, const std::string &click, int frames)
+{
+    std::string help = slurp(help_patch);
+    std::vector<std::string> problems;
+    const std::vector<pd_layout::Canvas> all = pd_layout::canvases(help, problems);
+    const auto c = std::find_if(all.begin(), all.end(), [&](const pd_layout::Canvas &k) { return k.name == canvas; });
+    EXPECT_NE(c, all.end()) << canvas;
+    if (c == all.end()) return {};
+    const auto &items = c->items;
+    const auto box = std::find_if(items.begin(), items.end(), [](const pd_layout::Item &i) {
+        return i.kind == "obj" && i.text.starts_with("lanepick~ ");
+    });
+    EXPECT_NE(box, items.end()) << canvas;
+    if (box == items.end()) return {};
+    const int lanepick = static_cast<int>(box - items.begin());
+    int clicked = -1;
+    int inputs[4] = {-1, -1, -1, -1};
+    for (const pd_layout::Cord &cord : c->cords) {
+        if (cord.to != lanepick || cord.inlet > 3) continue;
+        if (cord.inlet == 0 && items[static_cast<size_t>(cord.from)].text == click) clicked = cord.from;
+        if (cord.inlet > 0) inputs[cord.inlet] = cord.from;
+    }
+    EXPECT_TRUE(click.empty() || clicked >= 0) << "no message box " << click << " into " << box->text;
+
+    const int n = static_cast<int>(items.size());
+    const std::string length = std::to_string(frames);
+    std::string added;
+    std::string writes;
+    for (int k = 0; k <= 3; ++k) {
+        const std::string name = "rec_" + std::to_string(k);
+        added += "#X obj 900 " + std::to_string(10 + 30 * k) + " table " + name + " " + length + ";\n";
+        writes += (k == 0 ? "" : " \\, ") + std::string("write -bytes 4 ") + name + ".wav " + name;
+    }
+    for (int k = 0; k <= 3; ++k)
+        added += "#X obj 900 " + std::to_string(130 + 30 * k) + " tabwrite~ rec_" + std::to_string(k) + ";\n";
+    added += "#X obj 900 250 loadbang;\n"
+             "#X obj 900 280 t b b b;\n"
+             "#X msg 900 310 \\; pd dsp 1;\n"
+             "#X obj 900 340 delay 1024 1 samp;\n"
+             "#X obj 900 370 delay " +
+             length +
+             " 1 samp;\n"
+             "#X obj 900 400 t b b;\n"
+             "#X msg 900 430 " +
+             writes +
+             ";\n"
+             "#X obj 900 460 soundfiler;\n"
+             "#X msg 900 490 \\; pd quit;\n";
+    auto connect = [&](int from, int outlet, int to, int inlet) {
+        added += "#X connect " + std::to_string(from) + " " + std::to_string(outlet) + " " + std::to_string(to) + " " +
+                 std::to_string(inlet) + ";\n";
+    };
+    const int recorders = n + 4, start = n + 9, clock = n + 11, end = n + 12, finish = n + 13;
+    connect(lanepick, 0, recorders, 0);
+    for (int k = 1; k <= 3; ++k)
+        if (inputs[k] >= 0) connect(inputs[k], 0, recorders + k, 0);
+    connect(n + 8, 0, start, 0);
+    connect(start, 2, n + 10, 0);
+    for (int k = 0; k <= 3; ++k) connect(start, 1, recorders + k, 0);
+    connect(start, 0, clock, 0);
+    connect(start, 0, end, 0);
+    if (clicked >= 0) connect(clock, 0, clicked, 0);
+    connect(end, 0, finish, 0);
+    connect(finish, 1, n + 14, 0);
+    connect(n + 14, 0, n + 15, 0);
+    connect(finish, 0, n + 16, 0);
+    if (canvas.empty()) {
+        help += added;
+    } else {
+        const size_t restore = help.rfind("#X restore", help.find(" pd " + canvas + ";\n"));
+        help.insert(restore, added);
+    }
+
+    const fs::path dir = case_dir("help_patch_plays_" + (canvas.empty() ? std::string("main") : canvas));
+    spit(dir / "help.pd", help);
+    EXPECT_EQ(run_pd(dir, "-path " + quoted(package) + " help.pd", dir / "home"), 0);
+    // soundfiler reports the peak of every file it writes; nothing else may be said.
+    const std::string console = slurp(dir / "console.txt");
+    EXPECT_FALSE(says_failure(console)) << console;
+    Recording r;
+    r.out = read_wav(dir / "rec_0.wav");
+    for (int k = 1; k <= 3; ++k) r.in[k] = read_wav(dir / ("rec_" + std::to_string(k) + ".wav"));
+    return r;
+}
+
+// Input 1 at first, then "next" crossfades to input 2.
+TEST(PdHelpPatch, MainExamplePlays)
+{
+    const Recording r = play_example("", "next", 8192);
+    ASSERT_EQ(r.out.size(), 8192u);
+    ASSERT_EQ(r.in[1].size(), 8192u);
+    ASSERT_EQ(r.in[2].size(), 8192u);
+    for (size_t i = 0; i < 1024; ++i) ASSERT_EQ(r.out[i], r.in[1][i]) << "sample " << i;
+    // The fade, of at most 100 ms, is over by 6000.
+    for (size_t i = 6000; i < r.out.size(); ++i) ASSERT_EQ(r.out[i], r.in[2][i]) << "sample " << i;
+    EXPECT_TRUE(std::any_of(r.out.begin(), r.out.end(), [](float v) { return v != 0.0f; }));
+}
+
+// The control signal rises from 0 to 4 in two seconds: none for the first
+// half second, after a fade out of input 1 that DSP setup starts from, then
+// input 1.
+TEST(PdHelpPatch, SignalControlExamplePlays)
+{
+    const Recording r = play_example("signal-control", "", 44100);
+    ASSERT_EQ(r.out.size(), 44100u);
+    ASSERT_EQ(r.in[1].size(), 44100u);
+    for (size_t i = 1000; i < 21000; ++i) ASSERT_EQ(r.out[i], 0.0f) << "sample " << i;
+    for (size_t i = 23500; i < 43000; ++i) ASSERT_EQ(r.out[i], r.in[1][i]) << "sample " << i;
+}
+
+TEST(PdHelpPatch, LaidOutWithoutOverlaps)
+{
+    const std::string help = slurp(help_patch);
+    for (const std::string &finding : pd_layout::findings(help)) ADD_FAILURE() << finding;
+    std::vector<std::string> problems;
+    EXPECT_GE(pd_layout::canvases(help, problems).size(), 4u);
+}
+
+// A comment planted on the title box of a copy, and one in the reference
+// subpatch on its own title box, are each found.
+TEST(PdHelpPatch, PlantedOverlapsAreFound)
+{
+    std::string help = slurp(help_patch);
+    const size_t reference_end = help.find("#X restore");
+    ASSERT_NE(reference_end, std::string::npos);
+    help.insert(reference_end, "#X text 25 14 planted;\n");
+    help += "#X text 35 17 planted;\n";
+    const std::vector<std::string> found = pd_layout::findings(help);
+    ASSERT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
+    EXPECT_EQ(found[0], "the main window: [lanepick~] and comment \"planted\" overlap");
+    EXPECT_EQ(found[1], "subpatch 'reference': [lanepick~] and comment \"planted\" overlap");
+}
+
+// ---- The layout checker itself ---------------------------------------------------------
+
+struct LayoutCase {
+    const char *name;
+    std::string patch;
+    std::vector<std::string> expected; // a part of each finding, in order
+};
+
+class PatchLayoutChecker : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(PatchLayoutChecker, FindsWhatAUserWouldSee)
+{
+    const LayoutCase &c = GetParam();
+    const std::vector<std::string> found = pd_layout::findings(c.patch);
+    ASSERT_EQ(found.size(), c.expected.size()) << ::testing::PrintToString(found);
+    for (size_t i = 0; i < found.size(); ++i)
+        EXPECT_NE(found[i].find(c.expected[i]), std::string::npos) << found[i] << "\nexpected: " << c.expected[i];
+}
+
+const std::string head = "#N canvas 0 0 600 400 12;\n";
+
+const LayoutCase layout_cases[] = {
+    // [osc~ 220] is 8 characters of 7 pixels and 4 of margins: 20 to 80.
+    {"BoxesSideBySide", head + "#X obj 20 20 osc~ 220;\n#X obj 81 20 osc~ 330;\n", {}},
+    {"BoxesTouching",
+     head + "#X obj 20 20 osc~ 220;\n#X obj 80 20 osc~ 330;\n",
+     {"the main window: [osc~ 220] and [osc~ 330] overlap"}},
+    // One line is 16 pixels high and 4 of margins: 20 to 40.
+    {"BoxAboveBox", head + "#X obj 20 20 osc~ 220;\n#X obj 20 41 osc~ 330;\n", {}},
+    {"BoxOnBox", head + "#X obj 20 20 osc~ 220;\n#X obj 20 40 osc~ 330;\n", {"overlap"}},
+    // Wrapped at 60 characters, the comment takes a second line, to 56.
+    {"CommentWrappedAtSixtyRunsIntoTheBoxBelow",
+     head + "#X text 20 20 aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm;\n"
+            "#X obj 20 50 osc~ 220;\n",
+     {"and [osc~ 220] overlap"}},
+    {"CommentOnOneLineClearsTheBoxBelow",
+     head + "#X text 20 20 aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk;\n#X obj 20 50 osc~ 220;\n",
+     {}},
+    // ", f 10" wraps after "aaaa bbbb" into four lines, to 88.
+    {"CommentOfSetWidthRunsIntoTheBoxBelow",
+     head + "#X text 20 20 aaaa bbbb cccc dddd eeee ffff gggg, f 10;\n#X obj 20 85 osc~ 220;\n",
+     {"overlap"}},
+    {"CommentOfSetWidthClearsTheBoxBeside",
+     head + "#X text 20 20 aaaa bbbb cccc dddd eeee ffff gggg, f 10;\n#X obj 95 20 osc~ 220;\n",
+     {}},
+    // The text of "\; pd dsp 0" is two lines, ";" and "pd dsp 0".
+    {"MessageWithASemicolonIsTwoLinesHigh",
+     head + "#X msg 20 20 \\; pd dsp 0;\n#X obj 20 50 osc~ 220;\n",
+     {"message [; pd dsp 0( and [osc~ 220] overlap"}},
+    // A message's flag juts out by a quarter of its height, 5 pixels.
+    {"MessageFlagRunsIntoTheBoxBeside",
+     head + "#X msg 20 20 set 1 0 1;\n#X obj 90 20 osc~ 220;\n",
+     {"message [set 1 0 1( and [osc~ 220] overlap"}},
+    {"CommentPastTheWindowEdge",
+     head + "#X text 500 20 a comment too long for this place;\n",
+     {"reaches the edge of its 600x400 window"}},
+    {"BoxBelowTheWindow", head + "#X obj 20 385 osc~ 220;\n", {"reaches the edge"}},
+    {"CordCrossesAComment",
+     head + "#X obj 20 20 osc~ 220;\n#X text 10 60 a comment across;\n#X obj 20 100 dac~;\n#X connect 0 0 2 0;\n",
+     {"the cord from [osc~ 220] to [dac~] crosses comment \"a comment across\""}},
+    {"CordToTheRightInletPassesTheComment",
+     head + "#X obj 20 20 osc~ 220;\n#X text 10 60 across;\n#X obj 20 100 lanepick~ 3;\n#X connect 0 0 2 3;\n",
+     {"crosses comment \"across\""}},
+    {"CordBesideAComment",
+     head + "#X obj 20 20 osc~ 220;\n#X text 40 60 beside;\n#X obj 20 100 dac~;\n#X connect 0 0 2 0;\n",
+     {}},
+    {"OverlapInASubpatch",
+     head + "#X obj 20 20 osc~ 220;\n#N canvas 0 0 300 200 inner 0;\n#X obj 10 10 f;\n#X text 20 15 on it;\n"
+            "#X restore 20 60 pd inner;\n",
+     {"subpatch 'inner': [f] and comment \"on it\" overlap"}},
+    {"SubpatchBoxCountsItsInlets",
+     head + "#X obj 20 20 osc~ 220;\n#N canvas 0 0 300 200 inner 0;\n#X obj 10 10 inlet~;\n#X obj 60 10 inlet~;\n"
+            "#X restore 20 60 pd inner;\n#X connect 0 0 1 1;\n",
+     {}},
+    {"CordToAMissingInlet",
+     head + "#X obj 20 20 osc~ 220;\n#X obj 20 60 dac~ 1;\n#X connect 0 0 1 1;\n",
+     {"uses an inlet or outlet that the box lacks"}},
+    {"UnknownClassInACord",
+     head + "#X obj 20 20 frobnicate~;\n#X obj 20 60 dac~;\n#X connect 0 0 1 0;\n",
+     {"the inlets and outlets of [frobnicate~] are not worked out"}},
+    {"GraphsAreNotUnderstood",
+     head + "#N canvas 0 0 450 300 (subpatch) 0;\n#X array a 10 float 0;\n#X coords 0 1 10 -1 200 140 1;\n"
+            "#X restore 20 20 graph;\n",
+     {"not understood: #X array", "not understood: #X coords", "not understood: [graph]"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PatchLayoutChecker, ::testing::ValuesIn(layout_cases), case_name<LayoutCase>);
+
+} // namespace
