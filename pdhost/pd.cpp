@@ -167,8 +167,10 @@ void count_connections(Box *x)
 }
 
 // The conversions in runs of eight, which the compiler turns into vector
-// instructions at any optimisation level that vectorises at all.
-void widen(const t_sample *in, double *out, int32_t frames)
+// instructions at any optimisation level that vectorises at all; a second
+// copy for AVX2, chosen at load on machines that have it, converts twice
+// as many samples an instruction.
+__attribute__((target_clones("avx2", "default"))) void widen(const t_sample *in, double *out, int32_t frames)
 {
     int32_t i = 0;
     for (; i + 8 <= frames; i += 8)
@@ -176,7 +178,7 @@ void widen(const t_sample *in, double *out, int32_t frames)
     for (; i < frames; ++i) out[i] = in[i];
 }
 
-void narrow(const double *in, t_sample *out, int32_t frames)
+__attribute__((target_clones("avx2", "default"))) void narrow(const double *in, t_sample *out, int32_t frames)
 {
     int32_t i = 0;
     for (; i + 8 <= frames; i += 8)
