@@ -167,10 +167,16 @@ void count_connections(Box *x)
 }
 
 // The conversions in runs of eight, which the compiler turns into vector
-// instructions at any optimisation level that vectorises at all; a second
-// copy for AVX2, chosen at load on machines that have it, converts twice
-// as many samples an instruction.
-__attribute__((target_clones("avx2", "default"))) void widen(const t_sample *in, double *out, int32_t frames)
+// instructions at any optimisation level that vectorises at all. On x86-64 a
+// second copy for AVX2, chosen when the external loads on a machine that has
+// it, converts twice as many samples an instruction.
+#if defined(__x86_64__)
+#define CONVERSION_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define CONVERSION_CLONES
+#endif
+
+CONVERSION_CLONES void widen(const t_sample *in, double *out, int32_t frames)
 {
     int32_t i = 0;
     for (; i + 8 <= frames; i += 8)
@@ -178,7 +184,7 @@ __attribute__((target_clones("avx2", "default"))) void widen(const t_sample *in,
     for (; i < frames; ++i) out[i] = in[i];
 }
 
-__attribute__((target_clones("avx2", "default"))) void narrow(const double *in, t_sample *out, int32_t frames)
+CONVERSION_CLONES void narrow(const double *in, t_sample *out, int32_t frames)
 {
     int32_t i = 0;
     for (; i + 8 <= frames; i += 8)
