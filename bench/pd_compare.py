@@ -18,7 +18,8 @@ machine only adds to a time, so each variant counts by its fastest round; the
 script prints (variant - floor) / (vanilla - floor) per N.
 
 DIR is the folder holding lanepick~.pd_linux (default: the package folder of
-build/default). Pd is pinned to core K (default 12) with taskset.
+build/default). Pd is pinned to core K (default: the last core this script
+may run on) with taskset.
 """
 import argparse
 import glob
@@ -163,7 +164,7 @@ def main():
     parser.add_argument("sizes", nargs="*", type=int, default=[2, 8, 64])
     parser.add_argument("--folder", default=None)
     parser.add_argument("--rounds", type=int, default=9)
-    parser.add_argument("--cpu", type=int, default=12)
+    parser.add_argument("--cpu", type=int, default=max(os.sched_getaffinity(0)))
     args = parser.parse_args()
     folder = os.path.abspath(args.folder or default_folder())
     if not os.path.exists(os.path.join(folder, "lanepick~.pd_linux")):
