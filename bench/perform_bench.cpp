@@ -319,7 +319,8 @@ private:
                             : std::strcmp(c.baseline, "baseline_memcpy") == 0 ? "memcpy"
                                                                               : "ideal crossfade");
                 for (int n : sizes) {
-                    const std::string size = "/" + std::to_string(n) + "/" + std::to_string(frames);
+                    std::string size = "/";
+                    size.append(std::to_string(n)).append("/").append(std::to_string(frames));
                     const double ratio = time(c.name + size) / (against_case ? time(c.baseline + size) : base);
                     std::printf(ratio < 10 ? " %.2f× |" : " %.0f× |", ratio);
                 }

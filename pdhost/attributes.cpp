@@ -2,19 +2,12 @@
 // their names ("ramptime 20") and by "@name value" among the creation
 // arguments. Pd shows no attribute inspector, so the attributes' own
 // attributes (label, default, ...) are accepted and not kept.
-#include <atomic>
-#include <cstdint>
-
+#include "hostbase/attributes.h"
 #include "pdhost/internal.h"
 
 namespace pdhost {
 
 namespace {
-
-bool is_setting(const quor_atom &a)
-{
-    return a.type == QUOR_ATOM_SYMBOL && a.w.s->name[0] == '@' && a.w.s->name[1] != '\0';
-}
 
 using attribute_setter = quor_error (*)(void *x, void *attribute, quor_int count, quor_atom *atoms);
 
@@ -28,34 +21,20 @@ Attribute *find_attribute(const quor_class *c, quor_symbol *name)
     return nullptr;
 }
 
-bool set_attribute(void *x, const Attribute *a, quor_int count, quor_atom *atoms)
+void set_attribute(void *x, const Attribute *a, const std::vector<quor_atom> &value)
 {
-    if (a->setter != nullptr) {
-        reinterpret_cast<attribute_setter>(a->setter)(x, const_cast<Attribute *>(a), count, atoms);
-        return true;
+    const quor_class *c = static_cast<quor_object *>(x)->cls;
+    const std::string problem = hostbase::attribute_value_problem(c->name, a->name, a->type, value);
+    if (!problem.empty()) {
+        pd::error(side_of(x)->box, "%s", problem.c_str());
+        return;
     }
-    if (count < 1) return false;
-    const quor_atom &v = atoms[0];
-    // A perform routine may read the field meanwhile: each is stored whole.
-    char *field = static_cast<char *>(x) + a->offset;
-    if (a->type == gensym("symbol")) {
-        if (v.type != QUOR_ATOM_SYMBOL) return false;
-        std::atomic_ref<quor_symbol *>(*reinterpret_cast<quor_symbol **>(field))
-            .store(v.w.s, std::memory_order_relaxed);
-        return true;
-    }
-    if (v.type != QUOR_ATOM_FLOAT && v.type != QUOR_ATOM_INT) return false;
-    if (a->type == gensym("float64"))
-        std::atomic_ref<double>(*reinterpret_cast<double *>(field)).store(atom_getfloat(&v), std::memory_order_relaxed);
-    else if (a->type == gensym("char"))
-        std::atomic_ref<int8_t>(*reinterpret_cast<int8_t *>(field))
-            .store(static_cast<int8_t>(atom_getlong(&v)), std::memory_order_relaxed);
-    else if (a->type == gensym("long"))
-        std::atomic_ref<quor_int>(*reinterpret_cast<quor_int *>(field))
-            .store(atom_getlong(&v), std::memory_order_relaxed);
+    std::vector<quor_atom> converted = hostbase::coerce_atoms(value, a->type);
+    if (a->setter != nullptr)
+        reinterpret_cast<attribute_setter>(a->setter)(x, const_cast<Attribute *>(a),
+                                                      static_cast<quor_int>(converted.size()), converted.data());
     else
-        return false;
-    return true;
+        hostbase::write_field(x, a->offset, a->type, converted);
 }
 
 } // namespace pdhost
@@ -100,29 +79,15 @@ extern "C" quor_error class_attr_addattr_parse(quor_class *c, const char *attr_n
     return QUOR_ERR_NONE;
 }
 
-extern "C" quor_int attr_args_offset(quor_int count, const quor_atom *atoms)
-{
-    for (quor_int i = 0; i < count; ++i)
-        if (pdhost::is_setting(atoms[i])) return i;
-    return count < 0 ? 0 : count;
-}
-
 extern "C" void attr_args_process(void *x, quor_int count, const quor_atom *atoms)
 {
     pdhost::Side *side = pdhost::side_of(x);
     if (side == nullptr) return;
     quor_class *c = static_cast<quor_object *>(x)->cls;
-    quor_int i = attr_args_offset(count, atoms);
-    while (i < count) {
-        const char *name = atoms[i].w.s->name + 1;
-        quor_int end = i + 1;
-        while (end < count && !pdhost::is_setting(atoms[end])) ++end;
-        std::vector<quor_atom> value(atoms + i + 1, atoms + end);
-        const pdhost::Attribute *a = pdhost::find_attribute(c, gensym(name));
-        if (a == nullptr)
+    hostbase::for_each_setting(count, atoms, [&](const char *name, const std::vector<quor_atom> &value) {
+        if (const pdhost::Attribute *a = pdhost::find_attribute(c, gensym(name)))
+            pdhost::set_attribute(x, a, value);
+        else
             pdhost::pd::error(side->box, "%s: no attribute '%s'", c->name.c_str(), name);
-        else if (!pdhost::set_attribute(x, a, static_cast<quor_int>(value.size()), value.data()))
-            pdhost::pd::error(side->box, "%s: bad value for @%s", c->name.c_str(), name);
-        i = end;
-    }
+    });
 }

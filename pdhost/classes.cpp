@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "hostbase/atoms.h"
+#include "hostbase/classes.h"
 #include "pdhost/internal.h"
 
 namespace pdhost {
@@ -40,7 +42,7 @@ void call(void *x, const MethodEntry *m, quor_symbol *message, std::vector<quor_
         return;
     }
     if (code == QUOR_ARG_INT)
-        reinterpret_cast<quor_int_method>(m->function)(x, to_integer(atoms.front().w.f));
+        reinterpret_cast<quor_int_method>(m->function)(x, hostbase::to_integer(atoms.front().w.f));
     else
         reinterpret_cast<quor_float_method>(m->function)(x, atoms.front().w.f);
 }
@@ -91,7 +93,7 @@ void message(void *record, void *message_name, int argc, const Arg *argv)
         return;
     }
     if (const Attribute *a = find_attribute(c, name)) {
-        if (!set_attribute(record, a, static_cast<quor_int>(atoms.size()), atoms.data())) bad_arguments(record, name);
+        set_attribute(record, a, atoms);
         return;
     }
     pd::error(side_of(record)->box, "%s: no method for '%s'", c->name.c_str(), name->name);
@@ -114,7 +116,7 @@ extern "C" quor_class *class_new(const char *name, quor_method constructor, quor
     c->method_table = {{pdhost::internal_class(Kind::hashtab), nullptr}, c};
     va_list codes;
     va_start(codes, first_code);
-    for (int code = first_code; code != QUOR_ARG_END; code = va_arg(codes, int)) c->constructor_codes.push_back(code);
+    c->constructor_codes = hostbase::type_codes(first_code, codes);
     va_end(codes);
     return c;
 }
@@ -125,7 +127,8 @@ extern "C" quor_error class_addmethod(quor_class *c, quor_method method, const c
     auto *m = new pdhost::MethodEntry{{pdhost::internal_class(Kind::method), nullptr}, gensym(name), method, {}};
     va_list codes;
     va_start(codes, name);
-    for (int code = va_arg(codes, int); code != QUOR_ARG_END; code = va_arg(codes, int)) m->codes.push_back(code);
+    const int first = va_arg(codes, int);
+    m->codes = hostbase::type_codes(first, codes);
     va_end(codes);
     c->methods.push_back(m);
     pdhost::publish_method(c, m);

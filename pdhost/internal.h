@@ -45,25 +45,26 @@ struct Side {
     bool abandoned; // its constructor gave it up without releasing it
 };
 
+// The class of one of the bridge's own kinds of object. [thread-safe]
 quor_class *internal_class(Kind kind);
 
 // The instance's bookkeeping, or null for anything that is no instance.
+// [thread-safe]
 Side *side_of(const void *x);
 
 // Host atoms for Pd's arguments: numbers become floats, symbols stay.
+// [message-thread]
 std::vector<quor_atom> atoms_of(int argc, const Arg *argv);
 
-// The number as a host integer: truncated toward zero, 0 for NaN and for
-// what does not fit.
-quor_int to_integer(double value);
-
+// The method or attribute of c by that name, or null. [message-thread]
 MethodEntry *find_method(const quor_class *c, quor_symbol *name);
 Attribute *find_attribute(const quor_class *c, quor_symbol *name);
-// Sets the field from the first atom; false, the field unchanged, when it
-// is missing or of the wrong kind.
-bool set_attribute(void *x, const Attribute *a, quor_int count, quor_atom *atoms);
+// Sets the attribute of record x to value, converted to its type; a value
+// that does not fit the type leaves it as it is and is reported in Pd's
+// console, in the words of the stand-in host. [message-thread]
+void set_attribute(void *x, const Attribute *a, const std::vector<quor_atom> &value);
 
-// Makes a registered class's message known to Pd.
+// Makes a registered class's message known to Pd. [message-thread]
 void publish_method(quor_class *c, const MethodEntry *m);
 
 } // namespace pdhost

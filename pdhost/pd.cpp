@@ -3,6 +3,7 @@
 // the host's 64-bit ones.
 #include <dlfcn.h>
 
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -10,12 +11,11 @@
 
 #include "pdhost/pd.h"
 
-// Pd's headers build on m_pd.h, which comes first.
+// g_canvas.h builds on m_pd.h, which comes first.
 extern "C" {
 #include <m_pd.h>
 
 #include <g_canvas.h>
-#include <m_imp.h>
 }
 
 static_assert(offsetof(t_symbol, s_name) == 0, "a Pd symbol serves as a host symbol");
@@ -46,6 +46,8 @@ struct Box {
     t_float scalar;   // the leftmost inlet's value when no signal is connected; always 0
     t_canvas *canvas; // the patch the box is in, whose connections DSP setup reads
     void *record;
+    int32_t signal_inlets; // counting the leftmost one, which boxes of a class with DSP have
+    int32_t signal_outlets;
 
     // Sized at DSP setup and kept until the next one; perform allocates nothing.
     int32_t inlets;
@@ -62,6 +64,8 @@ struct Box {
 struct Registered {
     t_symbol *name;
     void *host; // handed back to construct()
+    t_class *pd_class;
+    bool dsp; // its boxes have a signal inlet on the left
 };
 std::vector<Registered> classes;
 
@@ -148,7 +152,8 @@ bool size_buffers(Box *x, int32_t inlets, int32_t frames)
 }
 
 // Pd has no call that says whether an inlet carries a signal: count the
-// cords from signal outlets into each of the box's signal inlets.
+// cords from signal outlets into each of the box's inlets, which are all
+// signal inlets.
 void count_connections(Box *x)
 {
     std::memset(x->connections, 0, static_cast<size_t>(x->inlets) * sizeof(int16_t));
@@ -156,14 +161,35 @@ void count_connections(Box *x)
     t_linetraverser t;
     linetraverser_start(&t, x->canvas);
     while (linetraverser_next(&t) != nullptr) {
-        if (t.tr_ob2 != &x->object || !obj_issignaloutlet(t.tr_ob, t.tr_outno) ||
-            !obj_issignalinlet(&x->object, t.tr_inno))
-            continue;
-        int signal_inlet = 0;
-        for (int k = 0; k < t.tr_inno; ++k)
-            if (obj_issignalinlet(&x->object, k)) ++signal_inlet;
-        if (signal_inlet < x->inlets && x->connections[signal_inlet] < INT16_MAX) ++x->connections[signal_inlet];
+        if (t.tr_ob2 != &x->object || outlet_getsymbol(t.tr_outlet) != &s_signal) continue;
+        if (t.tr_inno < x->inlets && x->connections[t.tr_inno] < INT16_MAX) ++x->connections[t.tr_inno];
     }
+}
+
+// The conversions in runs of eight, which the compiler turns into vector
+// instructions at any optimisation level that vectorises at all. On x86-64 a
+// second copy for AVX2, chosen when the external loads on a machine that has
+// it, converts twice as many samples an instruction.
+#if defined(__x86_64__)
+#define CONVERSION_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define CONVERSION_CLONES
+#endif
+
+CONVERSION_CLONES void widen(const t_sample *in, double *out, int32_t frames)
+{
+    int32_t i = 0;
+    for (; i + 8 <= frames; i += 8)
+        for (int32_t j = 0; j < 8; ++j) out[i + j] = in[i + j];
+    for (; i < frames; ++i) out[i] = in[i];
+}
+
+CONVERSION_CLONES void narrow(const double *in, t_sample *out, int32_t frames)
+{
+    int32_t i = 0;
+    for (; i + 8 <= frames; i += 8)
+        for (int32_t j = 0; j < 8; ++j) out[i + j] = static_cast<t_sample>(in[i + j]);
+    for (; i < frames; ++i) out[i] = static_cast<t_sample>(in[i]);
 }
 
 t_int *box_perform(t_int *w)
@@ -175,19 +201,21 @@ t_int *box_perform(t_int *w)
     for (int32_t k = 0; k < x->inlets; ++k) {
         const t_sample *in = x->pd_ins[k];
         double *d = x->ins[k];
-        for (int32_t i = 0; i < frames; ++i) d[i] = in[i];
+        // Pd fills the vector of an inlet without a cord with the inlet's
+        // one value: it is converted again only when that value changes.
+        if (x->connections[k] == 0 && std::bit_cast<uint64_t>(d[0]) == std::bit_cast<uint64_t>(double{in[0]})) continue;
+        widen(in, d, frames);
     }
     double *out = x->samples + static_cast<size_t>(x->inlets) * frames;
     pdhost::host::perform(x->record, x->ins, x->inlets, out, frames);
-    if (x->pd_out != nullptr)
-        for (int32_t i = 0; i < frames; ++i) x->pd_out[i] = static_cast<t_sample>(out[i]);
+    if (x->pd_out != nullptr) narrow(out, x->pd_out, frames);
     return w + 3;
 }
 
 void box_dsp(Box *x, t_signal **sp)
 {
-    const int32_t inlets = obj_nsiginlets(&x->object);
-    const int outlets = obj_nsigoutlets(&x->object);
+    const int32_t inlets = x->signal_inlets;
+    const int outlets = x->signal_outlets;
     const int32_t frames = sp[0]->s_n;
     for (int k = 1; k < outlets; ++k) dsp_add_zero(sp[inlets + k]->s_vec, frames);
     if (!size_buffers(x, inlets, frames)) {
@@ -255,7 +283,7 @@ void *new_class(const char *name, void *host)
     t_symbol *s = api.symbol(name);
     t_class *c = api.new_class(s, reinterpret_cast<t_newmethod>(reinterpret_cast<void (*)()>(box_new)),
                                reinterpret_cast<t_method>(box_free), sizeof(Box), CLASS_DEFAULT, A_GIMME, A_NULL);
-    if (c != nullptr) classes.push_back({s, host});
+    if (c != nullptr) classes.push_back({s, host, c, false});
     return c;
 }
 
@@ -276,9 +304,11 @@ void add_dsp(void *pd_class)
     CLASS_MAINSIGNALIN(c, Box, scalar);
     // A float on the leftmost inlet would only set its scalar: it goes to
     // the "float" message instead, while a connected signal still drives
-    // the inlet. Set in the class itself, as class_addfloat would warn.
-    c->c_floatmethod = reinterpret_cast<t_floatmethod>(box_float);
+    // the inlet.
+    class_addfloat(c, box_float);
     api.add_method(c, reinterpret_cast<t_method>(box_dsp), api.symbol("dsp"), A_CANT, A_NULL);
+    for (Registered &r : classes)
+        if (r.pd_class == c) r.dsp = true;
 }
 
 void add_refusal(const char *name, const char *why)
@@ -293,6 +323,8 @@ void *new_box(void *pd_class, void *record)
     auto *x = reinterpret_cast<Box *>(pd_new(static_cast<t_class *>(pd_class)));
     x->canvas = canvas_getcurrent();
     x->record = record;
+    for (const Registered &r : classes)
+        if (r.pd_class == pd_class && r.dsp) x->signal_inlets = 1;
     return x;
 }
 
@@ -305,12 +337,15 @@ void add_signal_inlets(void *box, int32_t inlets)
 {
     auto *x = static_cast<Box *>(box);
     for (int32_t k = 1; k < inlets; ++k) signalinlet_new(&x->object, 0);
+    if (inlets > 1) x->signal_inlets += inlets - 1;
 }
 
 void *add_outlet(void *box, const char *type)
 {
     auto *x = static_cast<Box *>(box);
-    return api.new_outlet(&x->object, type != nullptr && std::strcmp(type, "signal") == 0 ? &s_signal : nullptr);
+    const bool signal = type != nullptr && std::strcmp(type, "signal") == 0;
+    if (signal) ++x->signal_outlets;
+    return api.new_outlet(&x->object, signal ? &s_signal : nullptr);
 }
 
 int dsp_state()

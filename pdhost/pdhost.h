@@ -6,6 +6,7 @@ namespace pdhost {
 
 // Runs the module's entry, which registers its classes with Pd through the
 // host boundary. Called once, from the external's Pd setup routine.
+// [message-thread]
 void load(void (*entry)(void *reserved));
 
 } // namespace pdhost

@@ -1,36 +1,7 @@
-// Symbols: Pd's own symbol table, and the common-symbol table.
+// Symbols: Pd's own symbol table.
 #include "pdhost/internal.h"
-
-namespace {
-
-// The entries this host fills; the rest of the table stays null.
-constexpr struct {
-    int index;
-    const char *text;
-} common_entries[] = {
-    {797, "long"},    // the type under which method flags such as "undocumented" are parsed
-    {955, "version"}, // the connection dictionary's format version key
-};
-
-} // namespace
 
 extern "C" quor_symbol *gensym(const char *text)
 {
     return static_cast<quor_symbol *>(pdhost::pd::symbol(text));
-}
-
-// Pd translates its own interface only; a module's texts stay as they are.
-extern "C" quor_symbol *gensym_tr(const char *text)
-{
-    return gensym(text);
-}
-
-extern "C" quor_common_symbols *common_symbols_gettable(void)
-{
-    static quor_common_symbols table = [] {
-        quor_common_symbols t{};
-        for (const auto &e : common_entries) t.entries[e.index] = gensym(e.text);
-        return t;
-    }();
-    return &table;
 }

@@ -5,7 +5,10 @@
 # (their corpus replayed, then a bounded fuzz run each), and the Windows
 # module file under wine (skipped, with the packages it needs named, where
 # they are missing and cannot be installed). The Pd leg (lanepick~ in the real
-# Pd against the renderer) is among the native suites; it must be there.
+# Pd against the renderer) is among the native suites; it must be there. Last,
+# the aarch64 leg: the cross build's audio suites and renderer under qemu, and
+# its Pd external in the arm64 Pd under qemu, their renders and recordings
+# byte for byte against the native ones (skipped the same way).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,3 +29,4 @@ grep -E '^([0-9]+/[0-9]+ Test: |Done [0-9]+ runs|stat::(new_units_added|peak_rss
   build/fuzz/Testing/Temporary/LastTest.log || true
 echo "test: fuzz targets replayed their corpus and ran without a finding"
 bash windows/test-leg.sh build/default
+bash scripts/aarch64-leg.sh build/default

@@ -23,11 +23,6 @@ void set_own_attribute(standin::AttributeObject *a, const char *meta_name, quor_
     s->attributes.push_back({gensym(meta_name), type, std::move(value)});
 }
 
-bool is_setting(const quor_atom &a)
-{
-    return a.type == QUOR_ATOM_SYMBOL && a.w.s->name[0] == '@' && a.w.s->name[1] != '\0';
-}
-
 // Setters take the instance, the attribute object and the value as a list.
 using attribute_setter = quor_error (*)(void *x, void *attribute, quor_int count, quor_atom *atoms);
 using attribute_getter = quor_error (*)(void *x, void *attribute, quor_int *count, quor_atom **atoms);
@@ -44,43 +39,9 @@ AttributeObject *find_attribute(const quor_class *c, quor_symbol *name)
     return nullptr;
 }
 
-namespace {
-
-std::string quoted(const quor_atom &a)
-{
-    if (a.type == QUOR_ATOM_SYMBOL) return "the symbol \"" + atoms_text({a}) + "\"";
-    return atoms_text({a});
-}
-
-} // namespace
-
-// Every attribute type the host knows holds one value.
 std::string attribute_value_problem(const quor_class *c, const AttributeObject *a, const std::vector<quor_atom> &value)
 {
-    const std::string where = c->name + ": " + a->name->name + ": ";
-    const std::string type = a->type->name;
-    const bool number = type == "float64" || type == "float32";
-    const bool whole = type == "long" || type == "char";
-    const std::string wanted = number             ? "a number"
-                               : whole            ? "a whole number"
-                               : type == "symbol" ? "a symbol"
-                                                  : "a value";
-    if (value.empty()) return where + "missing value (" + wanted + ")";
-    if (value.size() > 1) return where + "extra value " + quoted(value[1]) + " after " + quoted(value[0]);
-    const quor_atom &v = value[0];
-    if ((number || whole) && v.type != QUOR_ATOM_INT && v.type != QUOR_ATOM_FLOAT)
-        return where + "expected " + wanted + ", found " + quoted(v);
-    if (type == "symbol" && v.type != QUOR_ATOM_SYMBOL) return where + "expected a symbol, found " + quoted(v);
-    if (whole && v.type == QUOR_ATOM_FLOAT) {
-        if (!(v.w.f == std::trunc(v.w.f))) return where + "expected a whole number, found " + quoted(v);
-        if (!(v.w.f >= -9223372036854775808.0 && v.w.f < 9223372036854775808.0))
-            return where + quoted(v) + " does not fit a " + type;
-    }
-    if (type == "char") {
-        const double n = atom_getfloat(&v);
-        if (n < -128.0 || n > 127.0) return where + quoted(v) + " does not fit a char (-128 to 127)";
-    }
-    return "";
+    return hostbase::attribute_value_problem(c->name, a->name, a->type, value);
 }
 
 void attribute_set_checked(void *x, AttributeObject *a, const std::vector<quor_atom> &value)
@@ -93,44 +54,14 @@ void attribute_set_checked(void *x, AttributeObject *a, const std::vector<quor_a
     }
 }
 
-// Attribute fields may be read by a perform routine while the host writes
-// them, so the host stores and loads each field whole.
 std::vector<quor_atom> attribute_read(const AttributeObject *a, const void *x)
 {
-    auto *field = static_cast<const char *>(x) + a->offset;
-    auto *mut = const_cast<char *>(field);
-    if (a->type == gensym("float64"))
-        return {make_float(std::atomic_ref<double>(*reinterpret_cast<double *>(mut)).load(std::memory_order_relaxed))};
-    if (a->type == gensym("char"))
-        return {make_int(std::atomic_ref<int8_t>(*reinterpret_cast<int8_t *>(mut)).load(std::memory_order_relaxed))};
-    if (a->type == gensym("long"))
-        return {
-            make_int(std::atomic_ref<quor_int>(*reinterpret_cast<quor_int *>(mut)).load(std::memory_order_relaxed))};
-    if (a->type == gensym("symbol")) {
-        quor_symbol *s =
-            std::atomic_ref<quor_symbol *>(*reinterpret_cast<quor_symbol **>(mut)).load(std::memory_order_relaxed);
-        return {make_symbol(s != nullptr ? s : gensym(""))};
-    }
-    return {};
+    return hostbase::read_field(x, a->offset, a->type);
 }
 
 void attribute_write(const AttributeObject *a, void *x, const std::vector<quor_atom> &value)
 {
-    if (value.empty()) return;
-    char *field = static_cast<char *>(x) + a->offset;
-    const quor_atom &v = value.front();
-    if (a->type == gensym("float64")) {
-        std::atomic_ref<double>(*reinterpret_cast<double *>(field)).store(atom_getfloat(&v), std::memory_order_relaxed);
-    } else if (a->type == gensym("char")) {
-        std::atomic_ref<int8_t>(*reinterpret_cast<int8_t *>(field))
-            .store(static_cast<int8_t>(atom_getlong(&v)), std::memory_order_relaxed);
-    } else if (a->type == gensym("long")) {
-        std::atomic_ref<quor_int>(*reinterpret_cast<quor_int *>(field))
-            .store(atom_getlong(&v), std::memory_order_relaxed);
-    } else if (a->type == gensym("symbol") && v.type == QUOR_ATOM_SYMBOL) {
-        std::atomic_ref<quor_symbol *>(*reinterpret_cast<quor_symbol **>(field))
-            .store(v.w.s, std::memory_order_relaxed);
-    }
+    hostbase::write_field(x, a->offset, a->type, value);
 }
 
 bool attr_set(void *x, std::string_view name, const std::vector<quor_atom> &value)
@@ -221,30 +152,17 @@ extern "C" quor_error class_attr_addattr_parse(quor_class *c, const char *attr_n
     return QUOR_ERR_NONE;
 }
 
-extern "C" quor_int attr_args_offset(quor_int count, const quor_atom *atoms)
-{
-    for (quor_int i = 0; i < count; ++i)
-        if (is_setting(atoms[i])) return i;
-    return count < 0 ? 0 : count;
-}
-
 extern "C" void attr_args_process(void *x, quor_int count, const quor_atom *atoms)
 {
-    quor_int i = attr_args_offset(count, atoms);
-    while (i < count) {
-        quor_symbol *name = gensym(atoms[i].w.s->name + 1);
-        quor_int end = i + 1;
-        while (end < count && !is_setting(atoms[end])) ++end;
-        std::vector<quor_atom> value(atoms + i + 1, atoms + end);
-        const quor_class *c = static_cast<quor_object *>(x)->cls;
-        standin::AttributeObject *a = standin::find_attribute(c, name);
+    const quor_class *c = static_cast<quor_object *>(x)->cls;
+    hostbase::for_each_setting(count, atoms, [&](const char *name, const std::vector<quor_atom> &value) {
+        standin::AttributeObject *a = standin::find_attribute(c, gensym(name));
         if (a == nullptr) {
-            standin::console_report(x, c->name + ": no attribute \"" + name->name + "\"");
-        } else {
-            std::string problem = standin::attribute_value_problem(c, a, value);
-            if (!problem.empty()) standin::console_report(x, std::move(problem));
-            standin::attribute_set_checked(x, a, standin::coerce_atoms(value, a->type));
+            standin::console_report(x, c->name + ": no attribute \"" + name + "\"");
+            return;
         }
-        i = end;
-    }
+        std::string problem = standin::attribute_value_problem(c, a, value);
+        if (!problem.empty()) standin::console_report(x, std::move(problem));
+        standin::attribute_set_checked(x, a, standin::coerce_atoms(value, a->type));
+    });
 }

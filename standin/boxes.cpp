@@ -110,23 +110,13 @@ std::vector<std::string> creation_problems(std::string_view creation_text)
     if (c == nullptr && text.starts_with(multichannel_prefix))
         c = find_class("box", text.substr(multichannel_prefix.size()));
     if (c == nullptr) return problems;
-    const auto setting = [](const quor_atom &a) {
-        return a.type == QUOR_ATOM_SYMBOL && a.w.s->name[0] == '@' && a.w.s->name[1] != '\0';
-    };
-    size_t i = 1;
-    while (i < words.size() && !setting(words[i])) ++i;
-    while (i < words.size()) {
-        const char *name = words[i].w.s->name + 1;
-        size_t end = i + 1;
-        while (end < words.size() && !setting(words[end])) ++end;
-        std::vector<quor_atom> value(words.begin() + static_cast<std::ptrdiff_t>(i + 1),
-                                     words.begin() + static_cast<std::ptrdiff_t>(end));
-        AttributeObject *a = find_attribute(c, gensym(name));
-        std::string problem =
-            a == nullptr ? c->name + ": no attribute \"" + name + "\"" : attribute_value_problem(c, a, value);
-        if (!problem.empty()) problems.push_back(problem);
-        i = end;
-    }
+    hostbase::for_each_setting(static_cast<quor_int>(words.size() - 1), words.data() + 1,
+                               [&](const char *name, const std::vector<quor_atom> &value) {
+                                   AttributeObject *a = find_attribute(c, gensym(name));
+                                   std::string problem = a == nullptr ? c->name + ": no attribute \"" + name + "\""
+                                                                      : attribute_value_problem(c, a, value);
+                                   if (!problem.empty()) problems.push_back(problem);
+                               });
     return problems;
 }
 

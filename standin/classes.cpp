@@ -1,6 +1,7 @@
 // Classes: creation, methods, registration by name space.
 #include <cstdarg>
 
+#include "hostbase/classes.h"
 #include "standin/internal.h"
 #include "standin/standin.h"
 
@@ -67,7 +68,7 @@ extern "C" quor_class *class_new(const char *name, quor_method constructor, quor
     c->method_table = standin::make_object<standin::Hashtab>(standin::Kind::hashtab);
     va_list codes;
     va_start(codes, first_code);
-    for (int code = first_code; code != QUOR_ARG_END; code = va_arg(codes, int)) c->constructor_codes.push_back(code);
+    c->constructor_codes = hostbase::type_codes(first_code, codes);
     va_end(codes);
     return c;
 }
@@ -80,7 +81,8 @@ extern "C" quor_error class_addmethod(quor_class *c, quor_method method, const c
     entry->function = method;
     va_list codes;
     va_start(codes, name);
-    for (int code = va_arg(codes, int); code != QUOR_ARG_END; code = va_arg(codes, int)) entry->codes.push_back(code);
+    const int first = va_arg(codes, int);
+    entry->codes = hostbase::type_codes(first, codes);
     va_end(codes);
     c->methods.push_back(entry);
     c->method_table->entries[entry->name] = &entry->header;

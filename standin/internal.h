@@ -1,6 +1,6 @@
 // The stand-in host's own structures, shared by its two libraries (the object
 // library and the signal library) and by the host application side. Modules
-// never see this header.
+// never see this header. Thread tags as in host/threads.h.
 #pragma once
 
 #include <atomic>
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "host/quor.h"
+#include "hostbase/atoms.h"
+#include "hostbase/attributes.h"
 
 namespace standin {
 
@@ -81,15 +83,17 @@ struct quor_class {
 
 namespace standin {
 
-// The class of one of the host's own kinds of object.
+// The class of one of the host's own kinds of object. [thread-safe]
 quor_class *internal_class(Kind kind);
 
 // A method that object_method_imp calls with eight pointer-sized arguments.
 using direct_method = void *(*)(void *x, void *a1, void *a2, void *a3, void *a4, void *a5, void *a6, void *a7,
                                 void *a8);
+// Gives c a method of the host's own, which object_method_imp reaches. [message-thread]
 void add_direct_method(quor_class *c, const char *name, direct_method m);
 
-// A host object of an internal kind, set up with its header; free with object_free.
+// A host object of an internal kind, set up with its header; free with
+// object_free. [message-thread]
 template <class T>
 T *make_object(Kind kind)
 {
@@ -99,6 +103,7 @@ T *make_object(Kind kind)
     return object;
 }
 
+// x as a host object of the kind, or null when it is none. [thread-safe]
 template <class T>
 T *as(const void *x, Kind kind)
 {
@@ -108,33 +113,35 @@ T *as(const void *x, Kind kind)
     return static_cast<T *>(const_cast<HostObject *>(reinterpret_cast<const HostObject *>(header)));
 }
 
+// What the host keeps beside object x; null for null. [thread-safe]
 ObjectSide *side(void *x);
 
-// Allocation accounting, shared by object_alloc and the sysmem calls.
+// Allocation accounting, shared by object_alloc and the sysmem calls. [thread-safe]
 bool allocation_allowed();
 
-// Atoms from text: integers, floats (also nan, inf, -inf) and symbols.
+// Atoms from text: integers, floats (also nan, inf, -inf) and symbols. [thread-safe]
 std::vector<quor_atom> parse_atoms(std::string_view text);
-// Atoms converted to an attribute type ("long", "char", "float64", "symbol");
-// other types keep the atoms as parsed.
-std::vector<quor_atom> coerce_atoms(const std::vector<quor_atom> &atoms, quor_symbol *type);
-quor_atom make_int(quor_int value);
-quor_atom make_float(double value);
-quor_atom make_symbol(quor_symbol *value);
-quor_atom make_object_atom(void *value);
+// Atoms made and converted as both hosts do (hostbase/). [thread-safe]
+using hostbase::coerce_atoms;
+using hostbase::make_float;
+using hostbase::make_int;
+using hostbase::make_object_atom;
+using hostbase::make_symbol;
 
-// Releases a dictionary and the dictionaries it holds.
+// Releases a dictionary and the dictionaries it holds. [message-thread]
 void free_dictionary(Dictionary *d);
 
-// The console's record, and what it says of a value given to an attribute
-// ("" when the value fits).
+// Adds a line to the console's record. [thread-safe]
 void console_report(void *object, std::string text);
+// What the console says of a value given to an attribute of c ("" when the
+// value fits). [message-thread]
 std::string attribute_value_problem(const quor_class *c, const AttributeObject *a, const std::vector<quor_atom> &value);
+// The attribute of c by that name, or null. [message-thread]
 AttributeObject *find_attribute(const quor_class *c, quor_symbol *name);
-// Sets an attribute whose value is already checked.
+// Sets an attribute whose value is already checked. [message-thread]
 void attribute_set_checked(void *x, AttributeObject *a, const std::vector<quor_atom> &value);
 
-// Reads and writes an attribute's backing field.
+// Reads and writes an attribute's backing field. [message-thread]
 std::vector<quor_atom> attribute_read(const AttributeObject *a, const void *x);
 void attribute_write(const AttributeObject *a, void *x, const std::vector<quor_atom> &value);
 

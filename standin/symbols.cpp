@@ -1,4 +1,4 @@
-// Interned symbols and the common-symbol table.
+// Interned symbols.
 #include <memory>
 #include <unordered_map>
 
@@ -17,15 +17,6 @@ SymbolTable &table()
     return *t;
 }
 
-// The entries this host fills; the rest of the table stays null.
-constexpr struct {
-    int index;
-    const char *text;
-} common_entries[] = {
-    {797, "long"},    // the type under which method flags such as "undocumented" are parsed
-    {955, "version"}, // the connection dictionary's format version key
-};
-
 } // namespace
 
 extern "C" quor_symbol *gensym(const char *text)
@@ -40,20 +31,4 @@ extern "C" quor_symbol *gensym(const char *text)
         it->second.reset(s);
     }
     return it->second.get();
-}
-
-// The stand-in host speaks English only.
-extern "C" quor_symbol *gensym_tr(const char *text)
-{
-    return gensym(text);
-}
-
-extern "C" quor_common_symbols *common_symbols_gettable(void)
-{
-    static quor_common_symbols *symbols = [] {
-        auto *s = new quor_common_symbols{};
-        for (const auto &e : common_entries) s->entries[e.index] = gensym(e.text);
-        return s;
-    }();
-    return symbols;
 }

@@ -29,6 +29,15 @@ inline double lanepick_equal_power(double g)
 // compile for any target.
 typedef double lanepick_gain_pair __attribute__((vector_size(16)));
 
+// The paired clamp's bounds. Not const, and nothing writes them: for x86-64
+// GCC turns a select against a vector it loads into one maxpd or minpd, but
+// a select against a constant vector into a comparison and up to three mask
+// operations, which make an equal-power fade a quarter slower.
+struct lanepick_gain_pair_bounds {
+    lanepick_gain_pair low, high;
+};
+inline lanepick_gain_pair_bounds lanepick_unit_gain_pair = {{0.0, 0.0}, {1.0, 1.0}};
+
 // lanepick_equal_power of each of two gains, with the same bits: the same
 // operations, lane by lane, the clamp as the same two selects (NaN and -0.0
 // take the bound, as in the scalar clamp). On x86-64 each select is one
@@ -38,7 +47,7 @@ inline lanepick_gain_pair lanepick_equal_power_pair(lanepick_gain_pair g)
 {
     constexpr double c = 0.70710678118654757;
     constexpr double d = 1.0 - c;
-    const lanepick_gain_pair zero = {0.0, 0.0}, one = {1.0, 1.0};
+    const lanepick_gain_pair zero = lanepick_unit_gain_pair.low, one = lanepick_unit_gain_pair.high;
     g = g > zero ? g : zero;
     g = g < one ? g : one;
     const lanepick_gain_pair n = c * g, e = 1.0 - d * g, ne = n * e;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/cases.h"
-#include "tests/render/command.h"
+#include "tests/render/render_command.h"
 
 #ifdef LANEPICK_HAVE_SNDFILE
 #include <sndfile.h>
@@ -21,7 +21,7 @@ using lanepick_test::PrintTo;
 using lanepick_test::slurp;
 using lanepick_test::spit;
 
-class InputFileReading : public lanepick_test::RenderFolder {};
+class InputFileReading : public lanepick_test::RenderCommand {};
 
 // A sparse file of 2 GB of zeros, for a render of 10 ms: read whole, it
 // would not fit in the address space given.
@@ -31,7 +31,7 @@ TEST_F(InputFileReading, LargeDoublesFileIsReadOnlyAsFarAsTheRender)
         GTEST_SKIP() << "no address space limit under a sanitizer with shadow memory";
     std::filesystem::resize_file((spit(work() / "big.f64", ""), work() / "big.f64"), uintmax_t{2} << 30);
     spit(work() / "s.score", "box lanepick~ 2 1\nlength 10 ms\ninput 1 file big.f64\n");
-    const lanepick_test::CommandResult r = run("s.score -o s.f64 -q", "ulimit -v 1048576;");
+    const lanepick_test::Result r = run_limited("s.score -o s.f64 -q", 1048576);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(std::filesystem::file_size(work() / "s.f64"), 8u * 480u);
 }
@@ -41,7 +41,7 @@ TEST_F(InputFileReading, TextFileIsReadOnlyAsFarAsTheRender)
 {
     spit(work() / "in.txt", "0.5\n0.25\n0.125\n0.0625\nnot a number\n");
     spit(work() / "s.score", "box lanepick~ 2 1 @ramptime 0\nlength 4 samples\ninput 1 file in.txt\n");
-    const lanepick_test::CommandResult r = run("s.score -o s.txt -q");
+    const lanepick_test::Result r = run("s.score -o s.txt -q");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(slurp(work() / "s.txt"), "0.5\n0.25\n0.125\n0.0625\n");
 }
@@ -71,7 +71,7 @@ struct ConvertCase {
     int rate; // of the file, 10 s long; the score is at 48000 Hz
 };
 
-class ConvertedInput : public lanepick_test::RenderFolder, public ::testing::WithParamInterface<ConvertCase> {};
+class ConvertedInput : public lanepick_test::RenderCommand, public ::testing::WithParamInterface<ConvertCase> {};
 
 // A short render reads a part of the file; its samples are those of the
 // same frames of a render that reads it all.
@@ -99,7 +99,7 @@ TEST_F(InputFileReading, CutWavIsWarnedOfAtItsLine)
     const uintmax_t size = std::filesystem::file_size(work() / "in.wav");
     std::filesystem::resize_file(work() / "in.wav", size - 2000);
     spit(work() / "s.score", "box lanepick~ 2 1\nlength 2000 samples\ninput 1 file in.wav\n");
-    const lanepick_test::CommandResult r = run("s.score -o s.f64 -q");
+    const lanepick_test::Result r = run("s.score -o s.f64 -q");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("s.score:3: warning: in.wav is cut short: its header declares 1000 frames and the file "
                          "holds 500; silence follows"),
@@ -111,7 +111,7 @@ TEST_F(InputFileReading, WholeWavIsNotWarnedOf)
 {
     write_wav(work() / "in.wav", 48000, 1000);
     spit(work() / "s.score", "box lanepick~ 2 1\nlength 2000 samples\ninput 1 file in.wav\n");
-    const lanepick_test::CommandResult r = run("s.score -o s.f64 -q");
+    const lanepick_test::Result r = run("s.score -o s.f64 -q");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/cases.h"
-#include "tests/render/command.h"
+#include "tests/render/render_command.h"
 
 #ifdef LANEPICK_HAVE_SNDFILE
 #include <sndfile.h>
@@ -30,13 +30,13 @@ struct SummaryCase {
     bool warned;         // that non-finite samples are written as 0
 };
 
-class NonfiniteSummary : public lanepick_test::RenderFolder, public ::testing::WithParamInterface<SummaryCase> {};
+class NonfiniteSummary : public lanepick_test::RenderCommand, public ::testing::WithParamInterface<SummaryCase> {};
 
 TEST_P(NonfiniteSummary, CountsThemAndSaysWhereTheFirstIs)
 {
     const SummaryCase &c = GetParam();
     spit(work() / "s.score", score);
-    const lanepick_test::CommandResult r = run(std::string("s.score -q -o ") + c.output);
+    const lanepick_test::Result r = run(std::string("s.score -o ") + c.output);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
     EXPECT_EQ(last, std::string(c.summary) + "\n");
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, NonfiniteSummary, ::testing::ValuesIn(summary_
 
 #ifdef LANEPICK_HAVE_SNDFILE
 // Integer samples: 0 where the output is NaN, full scale where it is 2.0.
-class NonfiniteInteger : public lanepick_test::RenderFolder {};
+class NonfiniteInteger : public lanepick_test::RenderCommand {};
 
 TEST_F(NonfiniteInteger, AreWrittenAsSilence)
 {

@@ -29,6 +29,7 @@
 #include "tests/cases.h"
 #include "tests/commands.h"
 #include "tests/files.h"
+#include "tests/render/render_command.h"
 #include "tools/render/output.h"
 #include "tools/render/plot.h"
 
@@ -38,11 +39,10 @@ namespace {
 
 using lanepick_test::case_name;
 using lanepick_test::PrintTo;
+using lanepick_test::RenderCommand;
 using lanepick_test::Result;
-using lanepick_test::run_in;
 using lanepick_test::slurp;
 using lanepick_test::spit;
-using lanepick_test::test_folder;
 
 std::string replace_all(std::string text, const std::string &from, const std::string &to)
 {
@@ -50,45 +50,6 @@ std::string replace_all(std::string text, const std::string &from, const std::st
         text.replace(at, from.size(), to);
     return text;
 }
-
-// A folder of its own for each test: the command runs in work(), its
-// standard output and error land beside it.
-class RenderCommand : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        root_ = test_folder("lanepick-render");
-        fs::create_directories(work());
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
-    fs::path work() const { return root_ / "work"; }
-
-    Result run(const std::string &args) const { return run_in(work(), "'" LANEPICK_RENDER_COMMAND "' " + args, root_); }
-
-    // Renders score text to text samples.
-    std::vector<std::string> render_text(const std::string &score, Result *result = nullptr) const
-    {
-        spit(work() / "s.score", score);
-        Result r = run("s.score -o s.txt");
-        if (result != nullptr) *result = r;
-        EXPECT_EQ(r.status, 0) << r.err;
-        std::vector<std::string> lines;
-        std::istringstream in(slurp(work() / "s.txt"));
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
-    std::vector<std::string> files() const
-    {
-        std::vector<std::string> names;
-        for (const auto &entry : fs::directory_iterator(work())) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path root_;
-};
 
 std::vector<std::string> as_text(const std::vector<double> &samples)
 {
@@ -417,7 +378,7 @@ const ErrorCase error_cases[] = {
     {"unit_typed_into_a_creation_attribute", "box lanepick~ 2 1 @ramptime 20ms\n",
      "s.score:1: lanepick~: ramptime: expected a number, found the symbol \"20ms\""},
     {"misspelt_creation_attribute", "box lanepick~ 2 1 @ramptim 20\n",
-     "s.score:1: lanepick~: no attribute \"ramptim\""},
+     "s.score:1: lanepick~: no attribute \"ramptim\" (did you mean \"ramptime\"?)"},
     {"word_for_an_attribute_value", "box lanepick~ 2 1\nat 0.5 s ramptime fast\n",
      "s.score:2: lanepick~: ramptime: expected a number, found the symbol \"fast\""},
     {"attribute_without_a_value_in_the_creation_text", "box lanepick~ 2 1 @stepmode\n",
@@ -503,17 +464,18 @@ struct WarningCase {
 };
 
 const WarningCase warning_cases[] = {
-    {"symbol_for_an_int_is_zero", "box lanepick~ 2 1\nlength 64 samples\nat 0 s int two\n", "--lenient",
-     "s.score:3: warning: lanepick~: int: expected an int for argument 1, found the symbol \"two\""},
-    {"misspelt_attribute_is_ignored", "box lanepick~ 2 1 @ramptim 20\nlength 64 samples\n", "--lenient",
-     "s.score:1: warning: lanepick~: no attribute \"ramptim\""},
-    {"clamped_input_count", "box lanepick~ 2000 1\nlength 64 samples\n", "",
+    {"symbol_for_an_int_is_zero", "box lanepick~ 2 1\nlength 64 samples\nat 0 s int two\ninput 1 const 1\n",
+     "--lenient", "s.score:3: warning: lanepick~: int: expected an int for argument 1, found the symbol \"two\""},
+    {"misspelt_attribute_is_ignored", "box lanepick~ 2 1 @ramptim 20\nlength 64 samples\ninput 1 const 1\n",
+     "--lenient", "s.score:1: warning: lanepick~: no attribute \"ramptim\" (did you mean \"ramptime\"?)"},
+    {"clamped_input_count", "box lanepick~ 2000 1\nlength 64 samples\ninput 1 const 1\n", "",
      "s.score:1: warning: the input count 2000 is clamped to 1024 (a box has 1 to 1024 inputs)"},
-    {"event_after_the_end", "box lanepick~ 2 1\nlength 64 samples\nat 5 s int 2\n", "",
+    {"event_after_the_end", "box lanepick~ 2 1\nlength 64 samples\nat 5 s int 2\ninput 1 const 1\n", "",
      "s.score:3: warning: this comes at or after the end of the render (frame 64), so it changes no output"},
-    {"event_in_the_last_short_vector", "box lanepick~ 2 1\nlength 100 samples\nat 80 samples int 2\n", "",
-     "s.score:3: warning: this comes at or after the end of the render (frame 100), so it changes no output"},
-    {"repeats_after_the_end_once_a_line", "box lanepick~ 2 1\nlength 64 samples\nevery 1 s from 1 s to 9 s next\n", "",
+    {"event_in_the_last_short_vector", "box lanepick~ 2 1\nlength 100 samples\nat 80 samples int 2\ninput 1 const 1\n",
+     "", "s.score:3: warning: this comes at or after the end of the render (frame 100), so it changes no output"},
+    {"repeats_after_the_end_once_a_line",
+     "box lanepick~ 2 1\nlength 64 samples\nevery 1 s from 1 s to 9 s next\ninput 1 const 1\n", "",
      "s.score:3: warning: this comes at or after the end of the render (frame 64), so it changes no output"},
     {"input_file_at_another_rate", "box lanepick~ 1 1\nrate 48000\nlength 64 samples\ninput 1 file in.wav\n", "",
      "s.score:4: warning: in.wav is at 44100 Hz and the score at 48000 Hz; it is converted to the score's rate"},
@@ -558,7 +520,8 @@ struct CommandErrorCase {
 
 const CommandErrorCase command_error_cases[] = {
     {"missing_score", "absent.score -o s.txt", "absent.score: cannot open the score"},
-    {"output_of_unknown_kind", "s.score -o s.mp3", "lanepick-render: the output s.mp3 must end in .wav, .txt or .f64"},
+    {"output_of_unknown_kind", "s.score -o s.mp3",
+     "lanepick-render: --output: the output s.mp3 must end in .wav, .txt or .f64, or be - for standard output"},
     {"format_for_text_output", "s.score -o s.txt --format s16",
      "lanepick-render: --format is for .wav outputs; s.txt is .txt"},
     {"unknown_format", "s.score -o s.wav --format u8",
@@ -745,15 +708,16 @@ TEST_F(RenderCommand, ResampledInputIsWhatLibsamplerateMakesOfIt)
 TEST_F(RenderCommand, OutputThatIsAnInputFileIsRefused)
 {
     spit(work() / "pad.txt", "0.5\n0.25\n");
+    fs::create_symlink("pad.txt", work() / "pad.png");
     spit(work() / "pad.score", "box lanepick~ 1 1\nlength 4 samples\ninput 1 file pad.txt\n");
-    for (const char *args : {"pad.score -o pad.txt", "pad.score -o ./pad.txt", "pad.score -o s.txt --plot pad.txt"}) {
+    for (const char *args : {"pad.score -o pad.txt", "pad.score -o ./pad.txt", "pad.score -o s.txt --plot pad.png"}) {
         SCOPED_TRACE(args);
         if (std::strstr(args, "--plot") != nullptr && !render::can_plot()) continue;
         Result r = run(args);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("is a file the score reads"), std::string::npos) << r.err;
         EXPECT_EQ(slurp(work() / "pad.txt"), "0.5\n0.25\n");
-        EXPECT_EQ(files(), (std::vector<std::string>{"pad.score", "pad.txt"}));
+        EXPECT_EQ(files(), (std::vector<std::string>{"pad.png", "pad.score", "pad.txt"}));
     }
 }
 
@@ -840,13 +804,14 @@ TEST_F(RenderCommand, ProgressLineShowsOnATerminalOnly)
     EXPECT_EQ(plain.err.find("rendering: "), std::string::npos);
 }
 
-TEST_F(RenderCommand, QuietLeavesOutTheEventLogOnly)
+TEST_F(RenderCommand, QuietPrintsNothingOnSuccess)
 {
-    spit(work() / "s.score", "box lanepick~ 2 1\nlength 64 samples\nat 0 s int 2\n");
+    spit(work() / "s.score", "box lanepick~ 2 1\nlength 64 samples\ninput 1 const 1\nat 0 s int 2\n");
     Result r = run("s.score -o s.txt -q");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("wrote"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::exists(work() / "s.txt"));
 }
 
 TEST_F(RenderCommand, DemoSaysWhatItsLogLinesAre)
@@ -1042,15 +1007,16 @@ struct PlotErrorCase {
 const PlotErrorCase plot_error_cases[] = {
     {"window_without_a_dash", "--plot s.png --plot-window 10s",
      "lanepick-render: --plot-window: expected START-END, such as "
-     "10s-20s or 500ms-2s, found \"10s\""},
+     "10s-20s or 500ms-2s, found \"10s\" (see lanepick-render --help)"},
     {"window_backwards", "--plot s.png --plot-window 2s-1s",
-     "lanepick-render: --plot-window: the end of \"2s-1s\" is not after its start"},
+     "lanepick-render: --plot-window: the end of \"2s-1s\" is not after its start (see lanepick-render --help)"},
     {"window_past_the_end", "--plot s.png --plot-window 5s-6s",
      "lanepick-render: --plot-window: \"5s-6s\" starts at or after the end of the render"},
     {"input_past_the_box", "--plot s.png --plot-inputs 2-3",
      "lanepick-render: --plot-inputs: input 3 is past the box's 2 input(s)"},
     {"inputs_not_numbers", "--plot s.png --plot-inputs a-b",
-     "lanepick-render: --plot-inputs: expected input numbers and ranges such as 17-32 or 1,3,5-8, found \"a-b\""},
+     "lanepick-render: --plot-inputs: expected input numbers and ranges such as 17-32 or 1,3,5-8, found \"a-b\" "
+     "(see lanepick-render --help)"},
     {"inputs_without_a_plot", "--plot-inputs 1", "lanepick-render: --plot-inputs needs --plot"},
 };
 
@@ -1058,7 +1024,7 @@ class PlotErrors : public RenderCommand, public ::testing::WithParamInterface<Pl
 
 TEST_P(PlotErrors, SayWhatIsWrongAndWriteNothing)
 {
-    spit(work() / "s.score", "box lanepick~ 2 1\nlength 1 s\n");
+    spit(work() / "s.score", "box lanepick~ 2 1\nlength 1 s\ninput 1 const 1\n");
     Result r = run(std::string("s.score -o s.txt ") + GetParam().args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, std::string(GetParam().message) + "\n");

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/cases.h"
-#include "tests/render/command.h"
+#include "tests/render/render_command.h"
 #include "tools/render/events.h"
 
 namespace {
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Scores, RepeatOrder, ::testing::ValuesIn(order_cases), 
 
 // 200 lines of a repeat on every sample make 2 * 10^7 events: written out,
 // they would not fit in the address space given.
-class RepeatMemory : public lanepick_test::RenderFolder {};
+class RepeatMemory : public lanepick_test::RenderCommand {};
 
 TEST_F(RepeatMemory, ManyRepeatsRenderInBoundedMemory)
 {
@@ -77,7 +77,7 @@ TEST_F(RepeatMemory, ManyRepeatsRenderInBoundedMemory)
     std::string score = "box lanepick~ 2 1\nlength 100000 samples\n";
     for (int i = 0; i < 200; ++i) score += "every 1 samples getconnections\n";
     lanepick_test::spit(work() / "s.score", score);
-    const lanepick_test::CommandResult r = run("s.score -o s.f64 -q", "ulimit -v 1048576;");
+    const lanepick_test::Result r = run_limited("s.score -o s.f64 -q", 1048576);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(std::filesystem::file_size(work() / "s.f64"), 8u * 100000u);
 }

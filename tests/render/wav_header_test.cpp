@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/cases.h"
-#include "tests/render/command.h"
+#include "tests/render/render_command.h"
 #include "tools/render/output.h"
 
 namespace {
@@ -30,7 +30,7 @@ struct HeaderCase {
     unsigned subformat; // the first two bytes of the extensible header's format GUID; 0 for none
 };
 
-class WavHeader : public lanepick_test::RenderFolder, public ::testing::WithParamInterface<HeaderCase> {};
+class WavHeader : public lanepick_test::RenderCommand, public ::testing::WithParamInterface<HeaderCase> {};
 
 TEST_P(WavHeader, NamesTheFormatAsReadersExpect)
 {
@@ -66,13 +66,13 @@ INSTANTIATE_TEST_SUITE_P(Formats, WavHeader, ::testing::ValuesIn(header_cases), 
 
 // The default output is replaced by a later render only when it is the
 // renderer's own, which it knows by the header's software name.
-class WavOwner : public lanepick_test::RenderFolder {};
+class WavOwner : public lanepick_test::RenderCommand {};
 
 TEST_F(WavOwner, AFloatWavIsKnownAsTheRenderersOwn)
 {
     spit(work() / "s.score", "box lanepick~ 2 1\nlength 100 samples\n");
     ASSERT_EQ(run("s.score -q").status, 0);
-    const lanepick_test::CommandResult again = run("s.score -q");
+    const lanepick_test::Result again = run("s.score -q");
     EXPECT_EQ(again.status, 0) << again.err;
 }
 

@@ -2,6 +2,7 @@
 // libsndfile, WAV.
 #include "tools/render/output.h"
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -12,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -19,6 +22,8 @@
 #ifdef LANEPICK_HAVE_SNDFILE
 #include <sndfile.h>
 #endif
+
+#include "tools/render/platform.h"
 
 namespace render {
 
@@ -32,17 +37,20 @@ std::FILE *open_binary(const std::string &path)
 }
 
 // A stdio file that takes bytes; close() reports any error on the way.
+// Standard output is flushed at the end, not closed.
 class FileWriter : public SampleWriter {
 public:
     explicit FileWriter(const std::string &path) : path_(path), file_(open_binary(path)) {}
+    explicit FileWriter(std::FILE *shared) : path_("standard output"), file_(shared), owned_(false) {}
     ~FileWriter() override
     {
-        if (file_ != nullptr) std::fclose(file_);
+        if (file_ != nullptr && owned_) std::fclose(file_);
     }
     void close() override
     {
+        int closed = std::fflush(file_);
         bool failed = std::ferror(file_) != 0;
-        int closed = std::fclose(file_);
+        if (owned_) closed |= std::fclose(file_);
         file_ = nullptr;
         if (closed != 0 || failed) throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
     }
@@ -50,6 +58,7 @@ public:
 protected:
     std::string path_;
     std::FILE *file_;
+    bool owned_ = true;
 };
 
 class TextWriter : public FileWriter {
@@ -97,24 +106,51 @@ private:
 #ifdef LANEPICK_HAVE_SNDFILE
 constexpr const char *software = "lanepick-render";
 
+// Where a .wav goes: a file by its path, or a device of libsndfile's virtual I/O.
+struct WavTarget {
+    std::string name; // for messages
+    SF_VIRTUAL_IO *device = nullptr;
+    void *user = nullptr;
+};
+
+// Opens a .wav with every setting its header depends on: the file path and
+// standard output give the same bytes because both come through here.
+SNDFILE *open_wav(const WavTarget &target, double rate, SampleFormat format)
+{
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(rate);
+    info.channels = 1;
+    info.format = wav_file_format(format);
+    SNDFILE *file = target.device != nullptr ? sf_open_virtual(target.device, SFM_WRITE, &info, target.user)
+                                             : sf_open(target.name.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) throw std::runtime_error("cannot write " + target.name + ": " + sf_strerror(nullptr));
+    // The PEAK chunk of float files carries the time of writing: without
+    // it the same score gives the same bytes.
+    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    // Names the writer, so that a later run knows the file is its own to replace.
+    sf_set_string(file, SF_STR_SOFTWARE, software);
+    // Integer samples beyond full scale are clipped rather than wrapped.
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    return file;
+}
+
+int bytes_per_frame(SampleFormat format)
+{
+    switch (format) {
+    case SampleFormat::f64: return 8;
+    case SampleFormat::f32: return 4;
+    case SampleFormat::s24: return 3;
+    case SampleFormat::s16: return 2;
+    }
+    return 4;
+}
+
 class WavWriter : public SampleWriter {
 public:
-    WavWriter(const std::string &path, double rate, SampleFormat format) : path_(path)
+    WavWriter(const WavTarget &target, double rate, SampleFormat format) : path_(target.name)
     {
-        SF_INFO info{};
-        info.samplerate = static_cast<int>(rate);
-        info.channels = 1;
         clips_ = format == SampleFormat::s24 || format == SampleFormat::s16;
-        info.format = wav_file_format(format);
-        file_ = sf_open(path.c_str(), SFM_WRITE, &info);
-        if (file_ == nullptr) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
-        // The PEAK chunk of float files carries the time of writing: without
-        // it the same score gives the same bytes.
-        sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-        // Names the writer, so that a later run knows the file is its own to replace.
-        sf_set_string(file_, SF_STR_SOFTWARE, software);
-        // Integer samples beyond full scale are clipped rather than wrapped.
-        sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        file_ = open_wav(target, rate, format);
     }
     ~WavWriter() override
     {
@@ -138,6 +174,152 @@ protected:
 private:
     std::string path_;
     SNDFILE *file_ = nullptr;
+    bool failed_ = false;
+};
+
+// A file of libsndfile's virtual I/O that keeps only where it stands and
+// how long it is; what becomes of the bytes written is the subclass's.
+class VirtualFile {
+public:
+    virtual ~VirtualFile() = default;
+
+protected:
+    // The device, for sf_open_virtual with this as its user data.
+    static SF_VIRTUAL_IO device()
+    {
+        SF_VIRTUAL_IO v{};
+        v.get_filelen = [](void *self) -> sf_count_t { return static_cast<VirtualFile *>(self)->length_; };
+        v.seek = [](sf_count_t offset, int whence, void *self) -> sf_count_t {
+            auto *f = static_cast<VirtualFile *>(self);
+            f->position_ = whence == SEEK_SET   ? offset
+                           : whence == SEEK_CUR ? f->position_ + offset
+                                                : f->length_ + offset;
+            return f->position_;
+        };
+        v.read = [](void *, sf_count_t, void *) -> sf_count_t { return 0; };
+        v.write = [](const void *data, sf_count_t count, void *self) -> sf_count_t {
+            auto *f = static_cast<VirtualFile *>(self);
+            f->take(static_cast<const char *>(data), count);
+            f->position_ += count;
+            f->length_ = std::max(f->length_, f->position_);
+            return count;
+        };
+        v.tell = [](void *self) -> sf_count_t { return static_cast<VirtualFile *>(self)->position_; };
+        return v;
+    }
+    // Takes count bytes written at position_.
+    virtual void take(const char *data, int64_t count) = 0;
+
+    int64_t position_ = 0, length_ = 0;
+};
+
+// The bytes of a .wav of frames silent frames, as libsndfile leaves them
+// when it closes the file: the final header and whatever follows the
+// samples. Only bytes other than 0 are kept, so that silence costs no memory.
+class WavFrame : public VirtualFile {
+public:
+    WavFrame(double rate, SampleFormat format, int64_t frames)
+    {
+        SF_VIRTUAL_IO io = device();
+        SNDFILE *file = open_wav({"standard output", &io, static_cast<VirtualFile *>(this)}, rate, format);
+        std::vector<double> silence(65536, 0.0);
+        for (int64_t done = 0; done < frames;) {
+            const sf_count_t n = static_cast<sf_count_t>(std::min<int64_t>(frames - done, 65536));
+            if (sf_writef_double(file, silence.data(), n) != n) break;
+            done += n;
+        }
+        const std::string error = sf_strerror(file);
+        // The header is written last, whole, at the start of the file.
+        if (sf_close(file) != 0 || header_size_ == 0)
+            throw std::runtime_error("cannot write standard output: " + error);
+        data_end_ = header_size_ + frames * bytes_per_frame(format);
+    }
+
+    std::string header() const { return bytes(0, header_size_); }
+    std::string trailer() const { return bytes(data_end_, length_); }
+    int64_t data_start() const { return header_size_; }
+    int64_t data_end() const { return data_end_; }
+
+private:
+    void take(const char *data, int64_t count) override
+    {
+        if (position_ == 0) header_size_ = count;
+        kept_.erase(kept_.lower_bound(position_), kept_.lower_bound(position_ + count));
+        for (int64_t i = 0; i < count; ++i)
+            if (data[i] != 0) kept_[position_ + i] = data[i];
+    }
+
+    std::string bytes(int64_t from, int64_t to) const
+    {
+        std::string text(static_cast<size_t>(std::max<int64_t>(to - from, 0)), '\0');
+        for (auto at = kept_.lower_bound(from); at != kept_.end() && at->first < to; ++at)
+            text[static_cast<size_t>(at->first - from)] = at->second;
+        return text;
+    }
+
+    std::map<int64_t, char> kept_; // the bytes other than 0, by offset
+    int64_t header_size_ = 0, data_end_ = 0;
+};
+
+// A .wav streamed to standard output: the final header of a file of the
+// promised length first, then the samples as libsndfile writes them, then
+// what follows them. What libsndfile writes at other places (the header it
+// updates on closing) is already out.
+class WavStream : public SampleWriter, VirtualFile {
+public:
+    WavStream(double rate, SampleFormat format, int64_t frames) : frame_(rate, format, frames), frames_(frames)
+    {
+        clips_ = format == SampleFormat::s24 || format == SampleFormat::s16;
+        const std::string header = frame_.header();
+        std::fwrite(header.data(), 1, header.size(), stdout);
+        SF_VIRTUAL_IO io = device();
+        file_ = open_wav({"standard output", &io, static_cast<VirtualFile *>(this)}, rate, format);
+        next_ = frame_.data_start();
+    }
+    ~WavStream() override
+    {
+        if (file_ != nullptr) sf_close(file_);
+    }
+    void close() override
+    {
+        const std::string error = sf_strerror(file_);
+        const int closed = sf_close(file_);
+        file_ = nullptr;
+        if (written_ != frames_ || next_ != frame_.data_end())
+            throw std::runtime_error("cannot write standard output: the render gave " + std::to_string(written_) +
+                                     " frame(s), not the " + std::to_string(frames_) + " its header promised");
+        const std::string trailer = frame_.trailer();
+        std::fwrite(trailer.data(), 1, trailer.size(), stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || failed_ || closed != 0)
+            throw std::runtime_error("cannot write standard output: " +
+                                     (closed != 0 ? error : std::string(std::strerror(errno))));
+    }
+
+protected:
+    void put(const double *samples, size_t count) override
+    {
+        sf_count_t n = static_cast<sf_count_t>(count);
+        if (sf_writef_double(file_, samples, n) != n) failed_ = true;
+        written_ += static_cast<int64_t>(count);
+    }
+
+private:
+    // Only the samples go out now, and only in order.
+    void take(const char *data, int64_t count) override
+    {
+        const int64_t from = std::max(position_, frame_.data_start());
+        const int64_t to = std::min(position_ + count, frame_.data_end());
+        if (from >= to) return;
+        if (from != next_) failed_ = true;
+        const size_t n = static_cast<size_t>(to - from);
+        if (std::fwrite(data + (from - position_), 1, n, stdout) != n) failed_ = true;
+        next_ = to;
+    }
+
+    WavFrame frame_;
+    SNDFILE *file_ = nullptr;
+    int64_t frames_, written_ = 0;
+    int64_t next_ = 0; // the offset of the next sample byte to go out
     bool failed_ = false;
 };
 #endif
@@ -212,7 +394,7 @@ std::unique_ptr<SampleWriter> open_samples(const std::string &path, const std::s
     if (kind == ".txt") return std::make_unique<TextWriter>(path);
     if (kind == ".f64") return std::make_unique<DoublesWriter>(path);
 #ifdef LANEPICK_HAVE_SNDFILE
-    if (kind == ".wav") return std::make_unique<WavWriter>(path, rate, format);
+    if (kind == ".wav") return std::make_unique<WavWriter>(WavTarget{path}, rate, format);
 #else
     (void)rate;
     (void)format;
@@ -220,11 +402,28 @@ std::unique_ptr<SampleWriter> open_samples(const std::string &path, const std::s
     throw std::runtime_error("cannot write " + path + ": this build has no " + kind + " output");
 }
 
+std::unique_ptr<SampleWriter> open_standard_output(const std::string &kind, double rate, SampleFormat format,
+                                                   int64_t frames)
+{
+    if (kind == ".txt") return std::make_unique<TextWriter>(stdout);
+    if (kind == ".f64") return std::make_unique<DoublesWriter>(stdout);
+#ifdef LANEPICK_HAVE_SNDFILE
+    if (kind == ".wav") return std::make_unique<WavStream>(rate, format, frames);
+#else
+    (void)rate;
+    (void)format;
+    (void)frames;
+#endif
+    throw std::runtime_error("cannot write standard output: this build has no " + kind + " output");
+}
+
 OutputSet::~OutputSet()
 {
     std::error_code ignored;
-    for (const auto &item : items_)
+    for (const auto &item : items_) {
         if (!item->placed) std::filesystem::remove(item->temp, ignored);
+        keep_when_interrupted(item->temp);
+    }
 }
 
 const std::string &OutputSet::add(const std::string &target)
@@ -232,6 +431,7 @@ const std::string &OutputSet::add(const std::string &target)
     auto item = std::make_unique<Item>();
     item->target = target;
     item->temp = target + ".partial-" + unique_suffix();
+    remove_when_interrupted(item->temp);
     items_.push_back(std::move(item));
     return items_.back()->temp;
 }
@@ -262,6 +462,8 @@ void OutputSet::commit()
         std::string problem = output_path_problem(item->target, item->target);
         if (!problem.empty()) throw std::runtime_error(problem);
     }
+    // A signal now would leave older targets set aside.
+    InterruptsHeld held;
     // Older targets are set aside first, so that the new files are renamed
     // onto nothing (which every platform allows) and can be taken back.
     for (const auto &item : items_) {

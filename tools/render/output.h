@@ -92,6 +92,12 @@ private:
 std::unique_ptr<SampleWriter> open_samples(const std::string &path, const std::string &kind, double rate,
                                            SampleFormat format);
 
+// A writer of standard output, for "-o -", in the same bytes as a file of
+// that kind. A .wav starts with its final header, for a render of exactly
+// frames frames, so that it needs no seeking and can feed a pipe.
+std::unique_ptr<SampleWriter> open_standard_output(const std::string &kind, double rate, SampleFormat format,
+                                                   int64_t frames);
+
 // Whether the file at path looks written by lanepick-render: a .wav that
 // names it as its software, a .txt of one number a line.
 bool written_by_renderer(const std::string &path);

@@ -1,8 +1,12 @@
 // Operating-system specifics.
 #include "tools/render/platform.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #ifdef _WIN32
@@ -66,6 +70,117 @@ void binary_stdout()
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+}
+
+namespace {
+
+// The paths to remove, written before a slot is marked used, so that a
+// handler reads only finished paths and calls nothing but unlink.
+constexpr int interrupt_slots = 16;
+constexpr size_t interrupt_path_size = 4096;
+char interrupt_paths[interrupt_slots][interrupt_path_size];
+std::atomic<bool> interrupt_used[interrupt_slots];
+std::atomic<int> interrupts_held{0};
+std::atomic<int> interrupt_pending{0};
+std::mutex interrupt_slots_mutex; // between threads that register, never in a handler
+
+void remove_interrupted_files()
+{
+    for (int i = 0; i < interrupt_slots; ++i)
+        if (interrupt_used[i].load()) {
+#ifdef _WIN32
+            DeleteFileA(interrupt_paths[i]);
+#else
+            unlink(interrupt_paths[i]);
+#endif
+        }
+}
+
+#ifdef _WIN32
+BOOL WINAPI on_console_event(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+    // The handler runs on a thread of its own: it can wait for the renames.
+    while (interrupts_held.load() > 0) Sleep(1);
+    remove_interrupted_files();
+    return FALSE; // the default handler ends the process
+}
+
+void catch_interrupts()
+{
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+void end_as_interrupted(int)
+{
+}
+#else
+// Ends the program as the signal would have without the handler.
+void end_as_interrupted(int signal_number)
+{
+    remove_interrupted_files();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+extern "C" void on_interrupt(int signal_number)
+{
+    if (interrupts_held.load() > 0) {
+        interrupt_pending.store(signal_number);
+        return;
+    }
+    end_as_interrupted(signal_number);
+}
+
+void catch_interrupts()
+{
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {
+        }, before{};
+        action.sa_handler = on_interrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal_number, &action, &before);
+        // A signal the command was started to ignore stays ignored.
+        if (before.sa_handler == SIG_IGN) sigaction(signal_number, &before, nullptr);
+    }
+}
+#endif
+
+} // namespace
+
+void remove_when_interrupted(const std::string &path)
+{
+    static std::once_flag caught;
+    std::call_once(caught, catch_interrupts);
+    if (path.size() >= interrupt_path_size) return;
+    std::lock_guard<std::mutex> lock(interrupt_slots_mutex);
+    for (int i = 0; i < interrupt_slots; ++i)
+        if (!interrupt_used[i].load()) {
+            std::memcpy(interrupt_paths[i], path.c_str(), path.size() + 1);
+            interrupt_used[i].store(true);
+            return;
+        }
+}
+
+void keep_when_interrupted(const std::string &path)
+{
+    std::lock_guard<std::mutex> lock(interrupt_slots_mutex);
+    for (int i = 0; i < interrupt_slots; ++i)
+        if (interrupt_used[i].load() && path == interrupt_paths[i]) {
+            interrupt_used[i].store(false);
+            return;
+        }
+}
+
+InterruptsHeld::InterruptsHeld()
+{
+    interrupts_held.fetch_add(1);
+}
+
+InterruptsHeld::~InterruptsHeld()
+{
+    if (interrupts_held.fetch_sub(1) != 1) return;
+    if (const int signal_number = interrupt_pending.exchange(0)) end_as_interrupted(signal_number);
 }
 
 } // namespace render

@@ -11,6 +11,7 @@
 
 #include "standin/standin.h"
 #include "tools/render/events.h"
+#include "tools/render/hints.h"
 #include "tools/render/json.h"
 
 namespace render {
@@ -27,6 +28,31 @@ bool host_call(const std::string &name)
 {
     return name == "dsp64" || name == "inputchanged" || name == "assist" || name == "getconnections" ||
            name == "setdictionary" || name == "refpagename";
+}
+
+// What the console said of a name it does not know, with the known name it
+// was most likely meant to be: a message (or score action) for "no method",
+// an attribute for "no attribute".
+std::string with_name_hint(const std::string &problem)
+{
+    for (const bool method : {true, false}) {
+        const std::string mark = method ? ": no method for \"" : ": no attribute \"";
+        const size_t at = problem.find(mark);
+        if (at == std::string::npos || problem.back() != '"') continue;
+        const std::string word = problem.substr(at + mark.size(), problem.size() - at - mark.size() - 1);
+        std::vector<std::string> names;
+        if (std::optional<standin::ClassDescription> c = standin::describe_class("box", "lanepick~")) {
+            if (method) {
+                for (const standin::MethodDescription &m : c->methods)
+                    if (!host_call(m.name)) names.push_back(m.name);
+                names.insert(names.end(), {"setdictionary", "getconnections", "assist", "refpagename", "dsp", "control",
+                                           "channels"});
+            }
+            for (const standin::AttributeDescription &a : c->attributes) names.push_back(a.name);
+        }
+        return problem + did_you_mean(word, names);
+    }
+    return problem;
 }
 
 int connection_count(void *box)
@@ -145,7 +171,7 @@ private:
         }
         check_creation_arguments();
         for (const std::string &problem : standin::creation_problems(score_.box_text))
-            console(score_.box_line, problem);
+            console(score_.box_line, with_name_hint(problem));
         const int64_t end = score_.length;
         // An "every" line is checked once, for all its repeats.
         for (const auto &[event, last] : line_events(score_)) {
@@ -159,13 +185,21 @@ private:
             else if (e.action == Action::attribute)
                 problem = standin::message_problem(box, e.name, standin::parse_atoms(e.text));
             if (problem.empty() && e.action == Action::message && e.name == "set") problem = set_problem(e.text);
-            if (!problem.empty()) console(e.line, problem);
+            if (!problem.empty()) console(e.line, with_name_hint(problem));
             const bool query =
                 e.action == Action::getconnections || e.action == Action::assist || e.action == Action::refpagename;
             if (!query && event_border(score_, last) >= end)
                 warn(e.line, "this comes at or after the end of the render (frame " + std::to_string(end) +
                                  "), so it changes no output");
         }
+        check_inputs_given();
+    }
+
+    // Inputs left without a signal are a likely slip: the output is silence.
+    void check_inputs_given() const
+    {
+        if (score_.inputs.empty() && (!score_.multichannel || channels_ > 0))
+            warn(score_.box_line, "no \"input\" line gives the box's inputs a signal, so its output is silence");
     }
 
     // The creation arguments before the first attribute setting: the input

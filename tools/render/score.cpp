@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <sstream>
+#include <string_view>
 
+#include "tools/render/hints.h"
 #include "tools/render/json.h"
 
 namespace render {
@@ -93,7 +96,7 @@ public:
     {
         std::string w = word(what);
         std::optional<double> v = parse_number(w);
-        if (!v) fail("expected " + what + " (a number), found \"" + w + "\"");
+        if (!v) fail("expected " + what + " (a number), found \"" + w + "\"" + unit_hint(w));
         return *v;
     }
 
@@ -126,7 +129,9 @@ public:
     // A time with its unit, in samples (not rounded).
     double time(const std::string &what, double rate)
     {
+        time_words_ = true;
         double value = finite(what);
+        time_words_ = false;
         if (value < 0.0) fail("expected " + what + " to be 0 or more");
         std::string unit = word("a unit (ms, s or samples) after the " + what);
         if (unit == "ms") return snap(value * rate / 1000.0);
@@ -146,8 +151,23 @@ public:
     int line() const { return line_; }
 
 private:
+    // "; write "100 ms"" for a number run together with a unit, where a time is read.
+    std::string unit_hint(const std::string &w) const
+    {
+        if (!time_words_) return "";
+        for (const char *unit : {"samples", "ms", "s"}) {
+            const std::string u = unit;
+            if (!w.ends_with(u)) continue;
+            const std::string number = w.substr(0, w.size() - u.size());
+            if (std::optional<double> v = parse_number(number); v && std::isfinite(*v))
+                return "; write \"" + number + " " + u + "\"";
+        }
+        return "";
+    }
+
     const std::string &file_;
     int line_;
+    bool time_words_ = false; // whether the number read is a time's
     std::vector<Word> words_;
     std::string text_;
     size_t next_ = 0;
@@ -333,6 +353,15 @@ struct RepeatLine {
 
 constexpr int64_t max_repeats = 1'000'000;
 
+const std::vector<std::string> statements = {
+    "box", "rate", "vector", "length", "input", "control", "channels", "control-channels", "inplace", "at", "every"};
+
+// A UTF-8 byte order mark, which some editors put at the start of a text file.
+std::string_view without_byte_order_mark(std::string_view text)
+{
+    return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+}
+
 struct Line {
     int number;
     std::string text;
@@ -374,6 +403,19 @@ void check_control_lines(const Score &score)
                          "expected a \"control\" line giving the signal that \"control on\" connects");
 }
 
+// Reads at most one byte past the limit, whatever the source claims its size is.
+std::string bounded_text(std::istream &in, const std::string &name)
+{
+    std::string text;
+    char chunk[65536];
+    while (text.size() <= max_score_bytes && in.read(chunk, sizeof chunk).gcount() > 0)
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+    if (text.size() > max_score_bytes)
+        throw ScoreError(name, 0,
+                         "is larger than " + std::to_string(max_score_bytes >> 20) + " MiB, too large for a score");
+    return text;
+}
+
 } // namespace
 
 int64_t Repeat::frame(int64_t k) const
@@ -389,7 +431,7 @@ Score parse_score(const std::string &text, const std::string &file, const ReadOp
 
     std::vector<Line> lines;
     {
-        std::istringstream in(text);
+        std::istringstream in{std::string(without_byte_order_mark(text))};
         std::string line;
         int number = 0;
         while (std::getline(in, line)) {
@@ -501,7 +543,7 @@ Score parse_score(const std::string &text, const std::string &file, const ReadOp
         } else {
             r.fail("expected a statement (box, rate, vector, length, input, control, channels, control-channels, "
                    "inplace, at or every), found \"" +
-                   keyword + "\"");
+                   keyword + "\"" + did_you_mean(keyword, statements));
         }
     }
     for (const RepeatLine &line : repeats) score.repeats.push_back(counted(line, score.length, file));
@@ -519,15 +561,12 @@ Score read_score(const std::string &path, const ReadOptions &options)
         throw ScoreError(path, 0, "is not a regular file; a score is a text file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ScoreError(path, 0, "cannot open the score");
-    // Read at most one byte past the limit, whatever the file claims its size is.
-    std::string text;
-    char chunk[65536];
-    while (text.size() <= max_score_bytes && in.read(chunk, sizeof chunk).gcount() > 0)
-        text.append(chunk, static_cast<size_t>(in.gcount()));
-    if (text.size() > max_score_bytes)
-        throw ScoreError(path, 0,
-                         "is larger than " + std::to_string(max_score_bytes >> 20) + " MiB, too large for a score");
-    return parse_score(text, path, options);
+    return parse_score(bounded_text(in, path), path, options);
+}
+
+Score read_standard_input(const ReadOptions &options)
+{
+    return parse_score(bounded_text(std::cin, "stdin"), "stdin", options);
 }
 
 } // namespace render

@@ -95,6 +95,9 @@ struct ReadOptions {
 // relative paths of "file" inputs. Throws ScoreError.
 Score parse_score(const std::string &text, const std::string &file, const ReadOptions &options = {});
 Score read_score(const std::string &path, const ReadOptions &options = {});
+// Reads a score from standard input, named "stdin" in messages; relative
+// paths of "file" inputs are taken from the current folder.
+Score read_standard_input(const ReadOptions &options = {});
 
 // The built-in demonstration, used when no score is given.
 Score demo_score();

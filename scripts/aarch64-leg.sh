@@ -1,0 +1,297 @@
+#!/usr/bin/env bash
+# The aarch64 test leg:
+#   scripts/aarch64-leg.sh [NATIVE_BUILD_DIR]    (default build/default)
+#
+# Cross-builds the aarch64 preset (the module, the stand-in host, the
+# renderer, the Pd external and the audio side's suites) and runs those suites
+# under qemu-aarch64: the paired equal-power clamp and the fast perform
+# routines against the per-sample rule, bit for bit. Renders every example
+# score and the scores in tests/windows/scores to .txt, .f64 and .wav with the
+# native renderer of NATIVE_BUILD_DIR (built beforehand) and with the aarch64
+# one under qemu, and requires every output and event log to be identical
+# byte for byte. Puts the aarch64 Pd external into the native Pd package
+# folder as lanepick~.l_arm64, the name Pd looks for on arm64 (the amd64 Pd
+# never tries it); then every recording scenario of the native Pd suite plays
+# in the native Pd and in Debian's arm64 Pd under qemu, and their recordings
+# must be identical byte for byte. So must those of the suite's installed
+# packages (the pd component of cmake --install and copies of the folder),
+# which the arm64 Pd must find by itself and load the arm64 external from.
+#
+# The Debian packages it needs, the build machine's and the arm64 ones beside
+# them (multiarch), are installed when missing, if it runs as root with
+# apt-get; otherwise it names them, says the leg was skipped and exits 0. The
+# arm64 Pd is downloaded and unpacked into the build folder once. Any failure
+# exits non-zero.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+native=$(realpath -m "${1:-$root/build/default}")
+build="$root/build/aarch64"
+triple=aarch64-linux-gnu
+qemu=(qemu-aarch64 -L "/usr/$triple")
+started=$SECONDS
+
+# Each line with the seconds since the leg started, so that its phases can be timed.
+say() { echo "aarch64 leg: [$((SECONDS - started)) s] $*"; }
+
+# ---- Prerequisites ---------------------------------------------------------
+
+# Each package with a file that shows it is installed. No WAV-less build: the
+# leg compares .wav outputs too. No cairo: plots are not compared.
+requirements=(
+  "g++-aarch64-linux-gnu:/usr/bin/$triple-g++"
+  "qemu-user:/usr/bin/qemu-aarch64"
+  "libcli11-dev:/usr/include/CLI/CLI.hpp"
+  "nlohmann-json3-dev:/usr/include/nlohmann/json.hpp"
+  "puredata-dev:/usr/include/pd/m_pd.h"
+  "puredata-core:/usr/bin/pd"
+  "googletest:/usr/src/googletest/CMakeLists.txt"
+  "libsndfile1-dev:arm64:/usr/lib/$triple/libsndfile.so"
+  "libasound2:arm64:/usr/lib/$triple/libasound.so.2"
+  "libjack-jackd2-0:arm64:/usr/lib/$triple/libjack.so.0"
+  "libportaudio2:arm64:/usr/lib/$triple/libportaudio.so.2"
+)
+missing_packages() {
+  local entry
+  for entry in "${requirements[@]}"; do
+    [ -e "${entry##*:}" ] || echo "${entry%:*}"
+  done
+}
+
+missing=$(missing_packages | paste -sd ' ')
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    say "installing $missing"
+    export DEBIAN_FRONTEND=noninteractive
+    fresh_architecture=no
+    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+      dpkg --add-architecture arm64
+      fresh_architecture=yes
+    fi
+    # shellcheck disable=SC2086
+    if [ "$fresh_architecture" = yes ] || ! apt-get install -y --no-install-recommends $missing; then
+      apt-get update
+      # shellcheck disable=SC2086
+      apt-get install -y --no-install-recommends $missing
+    fi
+    missing=$(missing_packages | paste -sd ' ')
+    if [ -n "$missing" ]; then
+      say "FAILED: still missing after installing: $missing"
+      exit 1
+    fi
+  else
+    all=$(for entry in "${requirements[@]}"; do echo "${entry%:*}"; done | paste -sd ' ')
+    say "skipped: it needs the Debian packages $missing (all it uses: $all)"
+    say "install them as root with: dpkg --add-architecture arm64; apt-get update; apt-get install $missing"
+    exit 0
+  fi
+fi
+
+renderer="$native/bin/lanepick-render"
+if [ ! -x "$renderer" ]; then
+  say "FAILED: no native renderer $renderer; build the native tree first"
+  exit 1
+fi
+package="$native/package/lanepick~"
+if [ ! -d "$package" ]; then
+  say "FAILED: no native Pd package folder $native/package/lanepick~; build the native tree first"
+  exit 1
+fi
+
+# The arm64 Pd of the same version as the native one, unpacked once.
+pd_version=$(dpkg-query -W -f='${Version}' puredata-core)
+pd_root="$build/puredata-core-arm64/$pd_version"
+pd_arm64="$pd_root/usr/lib/puredata/bin/pd"
+if [ ! -x "$pd_arm64" ]; then
+  say "downloading and unpacking puredata-core:arm64 $pd_version"
+  downloads="$build/downloads"
+  mkdir -p "$downloads"
+  (cd "$downloads" && apt-get download "puredata-core:arm64=$pd_version") >"$downloads/apt.log" 2>&1 || {
+    cat "$downloads/apt.log"
+    say "FAILED: cannot download puredata-core:arm64=$pd_version"
+    exit 1
+  }
+  rm -rf "$pd_root"
+  mkdir -p "$pd_root"
+  dpkg -x "$downloads/puredata-core_${pd_version//:/%3a}_arm64.deb" "$pd_root"
+fi
+
+# ---- Build -----------------------------------------------------------------
+
+cd "$root"
+say "configuring and building the aarch64 preset"
+mkdir -p "$build"
+cmake --preset aarch64 >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; say "FAILED: configure"; exit 1; }
+cmake --build --preset aarch64
+
+external="$build/pd/lanepick~.pd_linux"
+if ! readelf -h "$external" | grep -q 'Machine: *AArch64'; then
+  say "FAILED: $external is not an aarch64 shared object"
+  exit 1
+fi
+cp "$external" "$package/lanepick~.l_arm64"
+say "the arm64 Pd external is $package/lanepick~.l_arm64"
+
+# ---- The audio side's suites under qemu ------------------------------------------
+
+say "running the audio side's suites under qemu-aarch64"
+ctest --preset aarch64 --no-tests=error
+
+# ---- Renders, native against aarch64 -------------------------------------------
+
+out="$build/render"
+rm -rf "$out"
+mkdir -p "$out/native" "$out/aarch64"
+scores=(examples/*.score tests/windows/scores/*.score)
+kinds=(txt f64 wav)
+
+# render_all FOLDER RENDERER...: every score to every kind, its event log
+# beside each output and its exit status in a file.
+render_all() {
+  local folder=$1 score name kind status
+  shift
+  for score in "${scores[@]}"; do
+    name=$(basename "$(dirname "$score")")-$(basename "$score" .score)
+    for kind in "${kinds[@]}"; do
+      status=0
+      "$@" -o "$folder/$name.$kind" "$score" >"$folder/$name.$kind.log" 2>"$folder/$name.$kind.err" || status=$?
+      echo "$status" >"$folder/$name.$kind.status"
+    done
+  done
+}
+
+say "rendering with $renderer and with bin/lanepick-render under qemu-aarch64"
+render_all "$out/native" "$renderer" &
+native_renders=$!
+render_all "$out/aarch64" "${qemu[@]}" "$build/bin/lanepick-render"
+wait "$native_renders"
+
+passed=0
+failed=0
+for score in "${scores[@]}"; do
+  name=$(basename "$(dirname "$score")")-$(basename "$score" .score)
+  problems=()
+  for kind in "${kinds[@]}"; do
+    for side in native aarch64; do
+      status=$(cat "$out/$side/$name.$kind.status")
+      [ "$status" = 0 ] ||
+        problems+=("$side renderer exited $status for .$kind: $(head -c 300 "$out/$side/$name.$kind.err")")
+    done
+  done
+  if [ ${#problems[@]} = 0 ]; then
+    for kind in "${kinds[@]}"; do
+      for file in "$name.$kind" "$name.$kind.log"; do
+        if ! cmp -s "$out/native/$file" "$out/aarch64/$file"; then
+          problems+=("$file differs: $(cmp "$out/native/$file" "$out/aarch64/$file" 2>&1 || true)")
+        fi
+      done
+    done
+  fi
+  if [ ${#problems[@]} = 0 ]; then
+    echo "  same: $score ($(wc -l <"$out/native/$name.txt") samples, $(wc -l <"$out/native/$name.txt.log") events)"
+    passed=$((passed + 1))
+  else
+    for problem in "${problems[@]}"; do echo "  DIFFERENT: $score: $problem"; done
+    failed=$((failed + 1))
+  fi
+done
+echo "aarch64-render: $passed passed, $failed failed"
+
+# ---- Pd, amd64 against arm64 ---------------------------------------------------
+
+# The native Pd suite writes each scenario's patch, input files and the native
+# Pd's recordings into a folder of its own (and checks those recordings against
+# the renderer). It runs here with the arm64 external already in the package
+# folder, which the amd64 Pd must pass over; so do its cases that install the
+# package where Pd looks by itself (the pd component of cmake --install, or a
+# copy of the folder), which take the arm64 external along.
+say "playing the Pd suite's scenarios in the native Pd"
+ctest --test-dir "$native" -L pd -R 'PdAgainstRenderer|PdFindsTheInstalledPackage' --no-tests=error \
+  --output-on-failure >"$build/pd-native.log" 2>&1 ||
+  { cat "$build/pd-native.log"; say "FAILED: the native Pd suite"; exit 1; }
+
+runs="$build/pd-runs"
+rm -rf "$runs"
+pd_passed=0
+pd_failed=0
+
+# play_arm64 NAME DIR SCENARIO ARGUMENT...: the arm64 Pd under qemu in DIR
+# with the suite's own command line, its sample rate included; then its
+# console must be free of errors and each recording out*.wav or rec.wav in
+# SCENARIO (the native Pd's) identical to the one in DIR; where loaded names
+# an external, the console must say that Pd loaded it (with -verbose).
+# Problems found before it are in the array problems.
+play_arm64() {
+  local name=$1 dir=$2 scenario=$3 status=0 recordings=0 recording file
+  shift 3
+  (cd "$dir" && timeout 300 "${qemu[@]}" "$pd_arm64" -nogui -batch -nosound -noprefs -nrt -stderr -r 44100 \
+    "$@" >console.txt 2>&1) || status=$?
+  [ "$status" = 0 ] || problems+=("the arm64 Pd exited $status: $(tail -c 300 "$dir/console.txt")")
+  if grep -iqE "error|couldn't create" "$dir/console.txt"; then
+    problems+=("the arm64 Pd's console: $(grep -iE "error|couldn't create" "$dir/console.txt" | head -3 | paste -sd ' ')")
+  fi
+  if [ -n "$loaded" ] && ! grep -qF "tried $loaded and succeeded" "$dir/console.txt"; then
+    problems+=("the arm64 Pd did not load $loaded")
+  fi
+  for recording in "$scenario"/out*.wav "$scenario"/rec.wav; do
+    [ -f "$recording" ] || continue
+    recordings=$((recordings + 1))
+    file=$(basename "$recording")
+    if ! cmp -s "$recording" "$dir/$file"; then
+      problems+=("$file differs: $(cmp "$recording" "$dir/$file" 2>&1 || true)")
+    fi
+  done
+  [ "$recordings" -gt 0 ] || problems+=("the native Pd left no recording in $scenario")
+  if [ ${#problems[@]} = 0 ]; then
+    echo "  same: $name ($recordings recordings)"
+    pd_passed=$((pd_passed + 1))
+  else
+    for problem in "${problems[@]}"; do echo "  DIFFERENT: $name: $problem"; done
+    pd_failed=$((pd_failed + 1))
+  fi
+}
+
+say "playing the scenarios in the arm64 Pd under qemu-aarch64, the package folder on its path"
+scenarios=0
+for scenario in "$native"/tests/pd/runs/*/; do
+  scenario=${scenario%/}
+  if [ ! -f "$scenario/case.pd" ] || [ ! -f "$scenario/out0.wav" ]; then continue; fi
+  scenarios=$((scenarios + 1))
+  name=$(basename "$scenario")
+  dir="$runs/$name"
+  mkdir -p "$dir"
+  cp "$scenario/case.pd" "$dir/"
+  find "$scenario" -maxdepth 1 -name 'in*.wav' -exec cp -t "$dir" {} +
+  problems=()
+  loaded=
+  play_arm64 "$name" "$dir" "$scenario" -path "$package" case.pd
+done
+[ "$scenarios" -gt 0 ] || { say "FAILED: the native Pd suite left no recordings"; exit 1; }
+
+# Each installed package holds the arm64 external, and the arm64 Pd, with the
+# same fresh home folder and no -path, loads it from there by itself.
+say "playing the installed packages in the arm64 Pd under qemu-aarch64, without a path"
+installs=0
+for scenario in "$native"/tests/pd/runs/package_*/; do
+  scenario=${scenario%/}
+  [ -f "$scenario/patch/play.pd" ] || continue
+  installs=$((installs + 1))
+  name=$(basename "$scenario")
+  dir="$runs/$name"
+  mkdir -p "$dir/patch"
+  cp -r "$scenario/home" "$dir/"
+  cp "$scenario/patch/play.pd" "$dir/patch/"
+  problems=()
+  loaded=$(find "$dir/home" -path '*/lanepick~/lanepick~.l_arm64')
+  if [ -z "$loaded" ]; then
+    problems+=("no lanepick~/lanepick~.l_arm64 in the installed package")
+  elif ! cmp -s "$external" "$loaded"; then
+    problems+=("the installed ${loaded#"$dir/"} is not the cross-built external")
+  fi
+  HOME="$dir/home" play_arm64 "$name" "$dir/patch" "$scenario/patch" -verbose play.pd
+done
+[ "$installs" -gt 0 ] || { say "FAILED: the native Pd suite installed no package"; exit 1; }
+echo "aarch64-pd: $pd_passed passed, $pd_failed failed"
+
+say "done in $((SECONDS - started)) s"
+[ "$failed" = 0 ] && [ "$pd_failed" = 0 ]

@@ -1,0 +1,29 @@
+#include "tools/render/progress.h"
+
+#include <cstdio>
+
+namespace render {
+
+std::function<void(int64_t, int64_t)> Progress::reporter(std::string what)
+{
+    if (!shown_) return {};
+    return [this, what](int64_t done, int64_t total) {
+        auto now = std::chrono::steady_clock::now();
+        if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(100)) return;
+        last_ = now;
+        int percent = total > 0 ? static_cast<int>(100 * done / total) : 100;
+        std::fprintf(stderr, "\r%s: %3d%%   ", what.c_str(), percent);
+        std::fflush(stderr);
+        drawn_ = true;
+    };
+}
+
+void Progress::clear()
+{
+    if (!drawn_) return;
+    std::fprintf(stderr, "\r%60s\r", "");
+    std::fflush(stderr);
+    drawn_ = false;
+}
+
+} // namespace render

@@ -1,0 +1,86 @@
+#include "tools/render/targets.h"
+
+#include <filesystem>
+#include <system_error>
+#include <tuple>
+
+#include "tools/render/output.h"
+#include "tools/render/plot.h"
+
+namespace render {
+
+namespace {
+
+std::string default_output(const CommandLine &line)
+{
+    const char *ending = can_write_wav() ? ".wav" : ".txt";
+    if (line.score.empty()) return std::string("lanepick-demo") + ending;
+    return std::filesystem::path(line.score).stem().string() + ending;
+}
+
+} // namespace
+
+bool same_file(const std::string &a, const std::string &b)
+{
+    std::error_code error;
+    if (std::filesystem::exists(a, error) && std::filesystem::exists(b, error))
+        return std::filesystem::equivalent(a, b, error);
+    return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
+}
+
+std::string choose_targets(const CommandLine &line, Targets *targets)
+{
+    const bool demo = line.score.empty();
+    targets->out = line.out;
+    targets->plot = line.plot;
+    if (targets->out.empty()) {
+        if (line.score == "-")
+            return "a score from standard input has no name to give the output; name it with -o (- for standard "
+                   "output)";
+        targets->out = default_output(line);
+        targets->default_output = true;
+    }
+    // The demo's plot goes beside its output, under the same name.
+    if (demo && targets->plot.empty() && can_plot())
+        targets->plot = targets->to_standard_output()
+                            ? "lanepick-demo.png"
+                            : std::filesystem::path(targets->out).replace_extension(".png").string();
+    targets->kind = targets->to_standard_output() ? "." + (line.type.empty() ? std::string("wav") : line.type)
+                                                  : output_kind(targets->out);
+    const std::string named = targets->to_standard_output() ? "standard output" : targets->out;
+    if (!line.format.empty() && targets->kind != ".wav")
+        return "--format is for .wav outputs; " + named + " is " + targets->kind;
+    if (targets->kind == ".wav" && !can_write_wav())
+        return "this build writes no .wav (it was built without libsndfile); use .txt or .f64";
+    if (!targets->plot.empty() && !can_plot()) return "this build draws no plots (it was built without cairo)";
+    if (!targets->to_standard_output() && !targets->plot.empty() && same_file(targets->out, targets->plot))
+        return "the output " + targets->out + " and the plot " + targets->plot +
+               " are one file; name another with --plot";
+    if (!targets->to_standard_output()) {
+        std::string problem = output_path_problem(targets->out, "the output " + targets->out);
+        if (!problem.empty()) return problem;
+    }
+    if (!targets->plot.empty()) return output_path_problem(targets->plot, "the plot " + targets->plot);
+    return "";
+}
+
+std::string check_targets(const Targets &targets, const std::vector<std::string> &read, bool force)
+{
+    // Never write over what the score reads.
+    for (const auto &[path, what, option] :
+         {std::tuple{targets.out, "the output", "-o"}, std::tuple{targets.plot, "the plot", "--plot"}}) {
+        if (path.empty() || (option == std::string("-o") && targets.to_standard_output())) continue;
+        for (const std::string &input : read)
+            if (same_file(path, input))
+                return std::string(what) + " " + path + " is a file the score reads" +
+                       (input == path ? "" : " (" + input + ")") + "; name another with " + option;
+    }
+    std::error_code error;
+    if (targets.default_output && !force && std::filesystem::exists(targets.out, error) &&
+        !written_by_renderer(targets.out))
+        return targets.out + " is there and was not written by lanepick-render; name the output with -o, or give "
+                             "--force to replace it";
+    return "";
+}
+
+} // namespace render
