@@ -51,12 +51,7 @@ requirements=(
   "libjack-jackd2-0:arm64:/usr/lib/$triple/libjack.so.0"
   "libportaudio2:arm64:/usr/lib/$triple/libportaudio.so.2"
 )
-missing_packages() {
-  local entry
-  for entry in "${requirements[@]}"; do
-    [ -e "${entry##*:}" ] || echo "${entry%:*}"
-  done
-}
+. "$root/scripts/packages.sh"
 
 missing=$(missing_packages | paste -sd ' ')
 if [ -n "$missing" ]; then

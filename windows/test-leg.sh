@@ -45,12 +45,7 @@ requirements=(
   "zip:/usr/bin/zip"
   "unzip:/usr/bin/unzip"
 )
-missing_packages() {
-  local entry
-  for entry in "${requirements[@]}"; do
-    [ -e "${entry#*:}" ] || echo "${entry%%:*}"
-  done
-}
+. "$root/scripts/packages.sh"
 
 missing=$(missing_packages | paste -sd ' ')
 if [ -n "$missing" ]; then
