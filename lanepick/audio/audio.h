@@ -60,17 +60,13 @@ void lanepick_track_ramps(lanepick_object *x);
 // sets num_inputs to count. [message-thread & audio-idle]
 void lanepick_resize_slots(lanepick_object *x, lanepick_ramp *ramps, int32_t count);
 
-// Applies the changes handed over so far, as lanepick_apply_pending does,
-// for the message side to settle them before the slots or the perform
-// routine change. [message-thread & audio-idle]
-void lanepick_settle_pending(lanepick_object *x);
-
 // DSP setup: the signal routine starts again from input 1.
 // [message-thread & audio-idle]
 void lanepick_restart_signal(lanepick_object *x);
 
-// Applies the changes handed over so far, in order, crossfades included.
-// [audio-thread]
+// Applies the changes handed over so far, in order, crossfades included;
+// the message side also settles them so before the slots or the perform
+// routine change, while audio is idle. [audio-thread]
 void lanepick_apply_pending(lanepick_object *x) LANEPICK_NONBLOCKING;
 
 // Takes the changes handed over so far into audio_selected only. [audio-thread]

@@ -28,14 +28,3 @@ void lanepick_drain_pending(lanepick_object *x)
 {
     take_pending(x, false);
 }
-
-void lanepick_settle_pending(lanepick_object *x)
-{
-    take_pending(x, true);
-}
-
-void lanepick_restart_signal(lanepick_object *x)
-{
-    x->last_lane = 0;
-    x->last_control = 0;
-}

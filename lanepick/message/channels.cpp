@@ -15,7 +15,7 @@ quor_int lanepick_inputchanged(lanepick_object *x, int32_t index, int32_t count)
         lanepick_producer_guard guard(&x->handover);
         if (count == x->num_inputs) return 0;
         // No perform routine runs now: settle pending changes while their slots exist.
-        lanepick_settle_pending(x);
+        lanepick_apply_pending(x);
         auto *ramps = static_cast<lanepick_ramp *>(sysmem_resizeptrclear(x->ramps, lanepick_slots_size(count)));
         if (ramps == nullptr) return 0;
         lanepick_resize_slots(x, ramps, count);

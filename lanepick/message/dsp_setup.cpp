@@ -23,7 +23,7 @@ void lanepick_dsp64(lanepick_object *x, quor_dsp_chain *chain, int16_t *connecti
         // made before is settled here as the old setup decided it, and one
         // made after is decided by the new setup.
         lanepick_producer_guard guard(&x->handover);
-        lanepick_settle_pending(x);
+        lanepick_apply_pending(x);
         x->control_is_signal = signal ? 1 : 0;
         x->samples_per_ms = sample_rate * 0.001;
     }
