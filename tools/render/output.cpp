@@ -285,8 +285,8 @@ public:
         const std::string error = sf_strerror(file_);
         const int closed = sf_close(file_);
         file_ = nullptr;
-        if (written_ != frames_ || next_ != frame_.data_end())
-            throw std::runtime_error("cannot write standard output: the render gave " + std::to_string(written_) +
+        if (written() != frames_ || next_ != frame_.data_end())
+            throw std::runtime_error("cannot write standard output: the render gave " + std::to_string(written()) +
                                      " frame(s), not the " + std::to_string(frames_) + " its header promised");
         const std::string trailer = frame_.trailer();
         std::fwrite(trailer.data(), 1, trailer.size(), stdout);
@@ -300,7 +300,6 @@ protected:
     {
         sf_count_t n = static_cast<sf_count_t>(count);
         if (sf_writef_double(file_, samples, n) != n) failed_ = true;
-        written_ += static_cast<int64_t>(count);
     }
 
 private:
@@ -318,7 +317,7 @@ private:
 
     WavFrame frame_;
     SNDFILE *file_ = nullptr;
-    int64_t frames_, written_ = 0;
+    int64_t frames_;
     int64_t next_ = 0; // the offset of the next sample byte to go out
     bool failed_ = false;
 };

@@ -70,6 +70,7 @@ public:
     bool clips() const { return clips_; }            // whether the format clips at full scale
     int64_t nonfinite() const { return nonfinite_; } // NaN and infinite samples
     int64_t first_nonfinite() const { return first_nonfinite_; } // its frame, -1 when there is none
+    int64_t written() const { return written_; }                 // frames so far
 
     // What was written, in one line: the peak level, the samples clipped for
     // an integer format, and the non-finite samples and where the first is.
