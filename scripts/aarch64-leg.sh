@@ -53,34 +53,16 @@ requirements=(
 )
 . "$root/scripts/packages.sh"
 
-missing=$(missing_packages | paste -sd ' ')
-if [ -n "$missing" ]; then
-  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-    say "installing $missing"
-    export DEBIAN_FRONTEND=noninteractive
-    fresh_architecture=no
-    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
-      dpkg --add-architecture arm64
-      fresh_architecture=yes
-    fi
-    # shellcheck disable=SC2086
-    if [ "$fresh_architecture" = yes ] || ! apt-get install -y --no-install-recommends $missing; then
-      apt-get update
-      # shellcheck disable=SC2086
-      apt-get install -y --no-install-recommends $missing
-    fi
-    missing=$(missing_packages | paste -sd ' ')
-    if [ -n "$missing" ]; then
-      say "FAILED: still missing after installing: $missing"
-      exit 1
-    fi
+# A new architecture needs apt's lists read again.
+prepare_install() {
+  if dpkg --print-foreign-architectures | grep -qx arm64; then
+    echo no
   else
-    all=$(for entry in "${requirements[@]}"; do echo "${entry%:*}"; done | paste -sd ' ')
-    say "skipped: it needs the Debian packages $missing (all it uses: $all)"
-    say "install them as root with: dpkg --add-architecture arm64; apt-get update; apt-get install $missing"
-    exit 0
+    dpkg --add-architecture arm64
+    echo yes
   fi
-fi
+}
+require_packages "dpkg --add-architecture arm64; apt-get update; "
 
 renderer="$native/bin/lanepick-render"
 if [ ! -x "$renderer" ]; then

@@ -46,29 +46,7 @@ requirements=(
   "unzip:/usr/bin/unzip"
 )
 . "$root/scripts/packages.sh"
-
-missing=$(missing_packages | paste -sd ' ')
-if [ -n "$missing" ]; then
-  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-    say "installing $missing"
-    export DEBIAN_FRONTEND=noninteractive
-    # shellcheck disable=SC2086
-    if ! apt-get install -y --no-install-recommends $missing; then
-      apt-get update
-      # shellcheck disable=SC2086
-      apt-get install -y --no-install-recommends $missing
-    fi
-    missing=$(missing_packages | paste -sd ' ')
-    if [ -n "$missing" ]; then
-      say "FAILED: still missing after installing: $missing"
-      exit 1
-    fi
-  else
-    say "skipped: it needs the Debian packages $missing (all it uses: ${requirements[*]%%:*})"
-    say "install them as root with: apt-get install $missing"
-    exit 0
-  fi
-fi
+require_packages
 
 renderer="$native/bin/lanepick-render"
 if [ ! -x "$renderer" ]; then
