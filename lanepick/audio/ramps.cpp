@@ -63,95 +63,67 @@ void list_ramping(lanepick_object *x, int32_t count)
     x->ramping_count = listed;
 }
 
-// The gain chains of one to four slots, interleaved so that their dependent
-// additions overlap; every sample still adds the slots in ascending order,
-// after what earlier groups left in sum (or +0.0 for the first group). The
-// gains go in pairs, so that with the equal-power curve one division shapes
-// two slots' weights.
-template <bool first, bool shaped>
-void mix_four_slots(double *sum, const double *a, const double *b, const double *c, const double *d, lanepick_ramp *ra,
-                    lanepick_ramp *rb, lanepick_ramp *rc, lanepick_ramp *rd, int32_t from, int32_t n)
+// The gain chains of k slots, one to eight, in one pass over the samples, so
+// that their dependent additions overlap; every sample still adds the slots
+// in ascending order, after what earlier passes left in sum (or +0.0 for the
+// first pass). The gains go in pairs, so that with the equal-power curve one
+// division shapes two slots' weights; an odd k pads its last pair with a gain
+// that stays 0 and weighs nothing.
+template <int32_t k, bool first, bool shaped>
+void mix_slots(double *sum, const double *const *inputs, lanepick_ramp *ramps, const int32_t *list, int32_t from,
+               int32_t n)
 {
-    lanepick_gain_pair gab = {ra->gain, rb->gain}, gcd = {rc->gain, rd->gain};
-    const lanepick_gain_pair iab = {ra->increment, rb->increment}, icd = {rc->increment, rd->increment};
-    a += from, b += from, c += from, d += from;
-    for (int32_t i = 0; i < n; ++i) {
-        const lanepick_gain_pair wab = weights<shaped>(gab), wcd = weights<shaped>(gcd);
-        double s = first ? 0.0 : sum[i];
-        s += wab[0] * a[i];
-        s += wab[1] * b[i];
-        s += wcd[0] * c[i];
-        s += wcd[1] * d[i];
-        sum[i] = s;
-        gab += iab;
-        gcd += icd;
+    constexpr int32_t pairs = (k + 1) / 2;
+    const double *in[k];
+    lanepick_gain_pair g[pairs], increment[pairs];
+    for (int32_t j = 0; j < k; ++j) in[j] = inputs[list[j]] + from;
+    for (int32_t p = 0; p < pairs; ++p) {
+        const lanepick_ramp &a = ramps[list[2 * p]];
+        const bool odd = 2 * p + 1 == k;
+        g[p] = lanepick_gain_pair{a.gain, odd ? 0.0 : ramps[list[2 * p + 1]].gain};
+        increment[p] = lanepick_gain_pair{a.increment, odd ? 0.0 : ramps[list[2 * p + 1]].increment};
     }
-    ra->gain = gab[0], rb->gain = gab[1], rc->gain = gcd[0], rd->gain = gcd[1];
+    for (int32_t i = 0; i < n; ++i) {
+        double s = first ? 0.0 : sum[i];
+        for (int32_t p = 0; p < pairs; ++p) {
+            const lanepick_gain_pair w = weights<shaped>(g[p]);
+            s += w[0] * in[2 * p][i];
+            if (2 * p + 1 < k) s += w[1] * in[2 * p + 1][i];
+            g[p] += increment[p];
+        }
+        sum[i] = s;
+    }
+    for (int32_t p = 0; p < pairs; ++p) {
+        ramps[list[2 * p]].gain = g[p][0];
+        if (2 * p + 1 < k) ramps[list[2 * p + 1]].gain = g[p][1];
+    }
 }
 
 template <bool first, bool shaped>
-void mix_two_slots(double *sum, const double *a, const double *b, lanepick_ramp *ra, lanepick_ramp *rb, int32_t from,
-                   int32_t n)
+void mix_up_to_eight(double *sum, const double *const *inputs, lanepick_ramp *ramps, const int32_t *list, int32_t count,
+                     int32_t from, int32_t n)
 {
-    lanepick_gain_pair g = {ra->gain, rb->gain};
-    const lanepick_gain_pair increment = {ra->increment, rb->increment};
-    a += from, b += from;
-    for (int32_t i = 0; i < n; ++i) {
-        const lanepick_gain_pair w = weights<shaped>(g);
-        double s = first ? 0.0 : sum[i];
-        s += w[0] * a[i];
-        s += w[1] * b[i];
-        sum[i] = s;
-        g += increment;
+    switch (count) {
+    case 1: return mix_slots<1, first, shaped>(sum, inputs, ramps, list, from, n);
+    case 2: return mix_slots<2, first, shaped>(sum, inputs, ramps, list, from, n);
+    case 3: return mix_slots<3, first, shaped>(sum, inputs, ramps, list, from, n);
+    case 4: return mix_slots<4, first, shaped>(sum, inputs, ramps, list, from, n);
+    case 5: return mix_slots<5, first, shaped>(sum, inputs, ramps, list, from, n);
+    case 6: return mix_slots<6, first, shaped>(sum, inputs, ramps, list, from, n);
+    case 7: return mix_slots<7, first, shaped>(sum, inputs, ramps, list, from, n);
+    default: return mix_slots<8, first, shaped>(sum, inputs, ramps, list, from, n);
     }
-    ra->gain = g[0], rb->gain = g[1];
 }
 
-template <bool first, bool shaped>
-void mix_one_slot(double *sum, const double *a, lanepick_ramp *ra, int32_t from, int32_t n)
-{
-    double ga = ra->gain;
-    const double ia = ra->increment;
-    a += from;
-    for (int32_t i = 0; i < n; ++i) {
-        double s = first ? 0.0 : sum[i];
-        s += weight<shaped>(ga) * a[i];
-        sum[i] = s;
-        ga += ia;
-    }
-    ra->gain = ga;
-}
-
-// Mixes one chunk of the listed slots list[0..listed) into sum.
+// Mixes one chunk of the listed slots list[0..listed) into sum, eight at a
+// time.
 template <bool shaped>
 void mix_chunk(double *sum, const double *const *inputs, lanepick_ramp *ramps, const int32_t *list, int32_t listed,
                int32_t from, int32_t n)
 {
-    int32_t j = 0;
-    for (; j + 4 <= listed; j += 4) {
-        const int32_t a = list[j], b = list[j + 1], c = list[j + 2], d = list[j + 3];
-        if (j == 0)
-            mix_four_slots<true, shaped>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b],
-                                         &ramps[c], &ramps[d], from, n);
-        else
-            mix_four_slots<false, shaped>(sum, inputs[a], inputs[b], inputs[c], inputs[d], &ramps[a], &ramps[b],
-                                          &ramps[c], &ramps[d], from, n);
-    }
-    if (j + 2 <= listed) {
-        const int32_t a = list[j], b = list[j + 1];
-        if (j == 0)
-            mix_two_slots<true, shaped>(sum, inputs[a], inputs[b], &ramps[a], &ramps[b], from, n);
-        else
-            mix_two_slots<false, shaped>(sum, inputs[a], inputs[b], &ramps[a], &ramps[b], from, n);
-        j += 2;
-    }
-    if (j < listed) {
-        const int32_t a = list[j];
-        if (j == 0)
-            mix_one_slot<true, shaped>(sum, inputs[a], &ramps[a], from, n);
-        else
-            mix_one_slot<false, shaped>(sum, inputs[a], &ramps[a], from, n);
-    }
+    mix_up_to_eight<true, shaped>(sum, inputs, ramps, list, std::min(listed, 8), from, n);
+    for (int32_t j = 8; j < listed; j += 8)
+        mix_up_to_eight<false, shaped>(sum, inputs, ramps, list + j, std::min(listed - j, 8), from, n);
 }
 
 // One sample in one pass over the list, which a control signal that changes

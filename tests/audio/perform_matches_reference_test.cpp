@@ -303,13 +303,15 @@ const Scenario scenarios[] = {
      .curves = true},
 };
 
-// Sizes where the mix's groups of four, two and one slots and its chunks
-// meet their edges.
+// Sizes where the mix's passes of up to eight slots and its chunks meet
+// their edges.
 const Scenario sizes[] = {
     {.name = "1 input, 64 frames", .inputs = 1, .frames = 64},
     {.name = "3 inputs, 7 frames", .inputs = 3, .frames = 7},
     {.name = "4 inputs, 64 frames", .inputs = 4, .frames = 64},
     {.name = "8 inputs, 200 frames", .inputs = 8, .frames = 200},
+    {.name = "9 inputs, 64 frames", .inputs = 9, .frames = 64},
+    {.name = "17 inputs, 96 frames", .inputs = 17, .frames = 96},
     {.name = "33 inputs, 129 frames", .inputs = 33, .frames = 129},
     {.name = "1024 inputs, 70 frames", .inputs = 1024, .frames = 70},
     {.name = "5 inputs, 1 frame", .inputs = 5, .frames = 1},
