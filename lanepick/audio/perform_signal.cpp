@@ -53,23 +53,37 @@ two_words load(const double *p)
     return v;
 }
 
-// Whether the block at p has the bits of first: the usual steady control.
-bool same_bits(const double *p, double first)
+// Whether the width samples at p have the bits that pattern holds twice:
+// the usual steady control.
+template <int32_t width>
+bool same_bits(const double *p, two_words pattern)
 {
-    const uint64_t bits = std::bit_cast<uint64_t>(first);
-    const two_words pattern = {bits, bits};
     two_words differ = {0, 0};
-    for (int32_t k = 0; k < block; k += 2) differ |= load(p + k) ^ pattern;
+    for (int32_t k = 0; k < width; k += 2) differ |= load(p + k) ^ pattern;
     return (differ[0] | differ[1]) == 0;
 }
 
-// How many samples of the block at p select again before one does not,
+// How many of the four samples at p select again before one does not,
 // found without a branch per sample.
 int32_t selecting(const double *p, const Same &same)
 {
     uint32_t in = 0;
-    for (int32_t k = 0; k < block; ++k) in |= static_cast<uint32_t>((same.lo <= p[k]) & (p[k] < same.hi)) << k;
-    return std::countr_one(same.inside ? in : ~in & ((1u << block) - 1));
+    for (int32_t k = 0; k < 4; ++k) in |= static_cast<uint32_t>((same.lo <= p[k]) & (p[k] < same.hi)) << k;
+    return std::countr_one(same.inside ? in : ~in & 15u);
+}
+
+// Where in the samples from j to limit, four at a time, one first does not
+// select again; limit if none does. Groups with the bits of the run's first
+// sample are passed over untested, as a control that changes often keeps
+// its value through a run. Inlined at both calls: a call here costs the
+// steady control about a tenth.
+[[gnu::always_inline]] inline int32_t first_other(const double *signal, int32_t j, int32_t limit, two_words pattern,
+                                                  const Same &same)
+{
+    for (; j + 4 <= limit; j += 4)
+        if (!same_bits<4>(signal + j, pattern))
+            if (const int32_t k = selecting(signal + j, same); k < 4) return j + k;
+    return j;
 }
 
 // The first sample after from that does not select again what from
@@ -78,16 +92,13 @@ int32_t run_end(const double *signal, int32_t from, int32_t frames, const Same &
 {
     // A control that changes at every sample ends its runs here.
     if (from + 1 == frames || !selects_again(same, signal[from + 1])) return from + 1;
+    const uint64_t bits = std::bit_cast<uint64_t>(signal[from]);
+    const two_words pattern = {bits, bits};
     int32_t j = from;
-    while (j + block <= frames) {
-        if (same_bits(signal + j, signal[from])) {
-            j += block;
-            continue;
-        }
-        const int32_t k = selecting(signal + j, same);
-        if (k < block) return j + k;
-        j += block;
-    }
+    for (; j + block <= frames; j += block)
+        if (!same_bits<block>(signal + j, pattern))
+            if (const int32_t end = first_other(signal, j, j + block, pattern, same); end < j + block) return end;
+    j = first_other(signal, j, frames, pattern, same);
     while (j < frames && selects_again(same, signal[j])) ++j;
     return j;
 }
