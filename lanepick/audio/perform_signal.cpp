@@ -63,12 +63,18 @@ bool same_bits(const double *p, two_words pattern)
     return (differ[0] | differ[1]) == 0;
 }
 
+typedef double two_values __attribute__((vector_size(16)));
+
 // How many of the four samples at p select again before one does not,
-// found without a branch per sample.
+// found without a branch per sample: two comparisons per pair.
 int32_t selecting(const double *p, const Same &same)
 {
-    uint32_t in = 0;
-    for (int32_t k = 0; k < 4; ++k) in |= static_cast<uint32_t>((same.lo <= p[k]) & (p[k] < same.hi)) << k;
+    const two_values lo = {same.lo, same.lo}, hi = {same.hi, same.hi};
+    two_values a, b;
+    std::memcpy(&a, p, sizeof a);
+    std::memcpy(&b, p + 2, sizeof b);
+    const auto in_a = (lo <= a) & (a < hi), in_b = (lo <= b) & (b < hi);
+    const auto in = static_cast<uint32_t>((in_a[0] & 1) | (in_a[1] & 2) | (in_b[0] & 4) | (in_b[1] & 8));
     return std::countr_one(same.inside ? in : ~in & 15u);
 }
 
@@ -98,6 +104,7 @@ int32_t run_end(const double *signal, int32_t from, int32_t frames, const Same &
     for (; j + block <= frames; j += block)
         if (!same_bits<block>(signal + j, pattern))
             if (const int32_t end = first_other(signal, j, j + block, pattern, same); end < j + block) return end;
+    if (j == frames) return j;
     j = first_other(signal, j, frames, pattern, same);
     while (j < frames && selects_again(same, signal[j])) ++j;
     return j;
