@@ -41,14 +41,17 @@ bool selects_again(const Same &same, double v)
     return (same.lo <= v && v < same.hi) == same.inside;
 }
 
-// Two samples at a time, as the compiler's vector extension.
+// Two samples at a time, as the compiler's vector extension: their bits,
+// or their values.
 typedef uint64_t two_words __attribute__((vector_size(16)));
+typedef double two_values __attribute__((vector_size(16)));
 
 constexpr int32_t block = 16;
 
-two_words load(const double *p)
+template <typename Two = two_words>
+Two load(const double *p)
 {
-    two_words v;
+    Two v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
@@ -63,16 +66,12 @@ bool same_bits(const double *p, two_words pattern)
     return (differ[0] | differ[1]) == 0;
 }
 
-typedef double two_values __attribute__((vector_size(16)));
-
 // How many of the four samples at p select again before one does not,
 // found without a branch per sample: two comparisons per pair.
 int32_t selecting(const double *p, const Same &same)
 {
     const two_values lo = {same.lo, same.lo}, hi = {same.hi, same.hi};
-    two_values a, b;
-    std::memcpy(&a, p, sizeof a);
-    std::memcpy(&b, p + 2, sizeof b);
+    const two_values a = load<two_values>(p), b = load<two_values>(p + 2);
     const auto in_a = (lo <= a) & (a < hi), in_b = (lo <= b) & (b < hi);
     const auto in = static_cast<uint32_t>((in_a[0] & 1) | (in_a[1] & 2) | (in_b[0] & 4) | (in_b[1] & 8));
     return std::countr_one(same.inside ? in : ~in & 15u);
