@@ -24,7 +24,8 @@ bool is_number(const quor_atom &a)
 
 bool names_attribute(const quor_atom &a, const std::vector<std::string> &attributes)
 {
-    return a.type == QUOR_ATOM_SYMBOL && std::find(attributes.begin(), attributes.end(), a.w.s->name) != attributes.end();
+    return a.type == QUOR_ATOM_SYMBOL &&
+           std::find(attributes.begin(), attributes.end(), a.w.s->name) != attributes.end();
 }
 
 // The atoms from first to end as settings: "@" before each attribute name.
@@ -72,7 +73,8 @@ std::vector<ArgumentProblem> creation_problems(const NumberList &form, quor_int 
     const quor_int plain = attr_args_offset(count, atoms);
     const quor_atom *end = atoms + plain;
     // A word that names an attribute is most likely a setting without its "@".
-    const quor_atom *slip = std::find_if(atoms, end, [&](const quor_atom &a) { return names_attribute(a, attributes); });
+    const quor_atom *slip =
+        std::find_if(atoms, end, [&](const quor_atom &a) { return names_attribute(a, attributes); });
     const auto numbers = static_cast<quor_int>(form.parts.size());
     for (quor_int i = 0; i < plain; ++i) {
         const quor_atom &a = atoms[i];
@@ -101,16 +103,16 @@ std::vector<ArgumentProblem> list_problems(const NumberList &form, quor_int coun
     const auto numbers = static_cast<quor_int>(form.parts.size());
     std::string names;
     for (const NumberPart &part : form.parts) names += (names.empty() ? "" : " ") + std::string(part.name);
-    const std::string expected = std::string(form.message) + ": expected " + count_word(form.parts.size()) +
-                                 " numbers (" + names + "), found ";
+    const std::string expected =
+        std::string(form.message) + ": expected " + count_word(form.parts.size()) + " numbers (" + names + "), found ";
     if (count < numbers)
         return {{expected + std::to_string(count) + "; the box ignores any other " + form.message, ""}};
     std::vector<ArgumentProblem> problems;
     for (quor_int i = 0; i < numbers; ++i) {
         if (is_number(atoms[i])) continue;
         const NumberPart &part = form.parts[static_cast<size_t>(i)];
-        problems.push_back(
-            {expected + "\"" + atoms_text({atoms[i]}) + "\"", "; " + std::string(part.name) + " is " + read_as(atoms[i], part)});
+        problems.push_back({expected + "\"" + atoms_text({atoms[i]}) + "\"",
+                            "; " + std::string(part.name) + " is " + read_as(atoms[i], part)});
     }
     if (count > numbers)
         problems.push_back({expected + std::to_string(count) + "; the box reads the first " +

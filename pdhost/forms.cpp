@@ -47,7 +47,8 @@ void report_creation(void *record, const std::vector<quor_atom> &atoms)
     if (f == nullptr) return;
     std::vector<std::string> attributes;
     for (const Attribute *a : static_cast<quor_object *>(record)->cls->attributes) attributes.push_back(a->name->name);
-    say(record, hostbase::creation_problems(f->creation, static_cast<quor_int>(atoms.size()), atoms.data(), attributes));
+    say(record,
+        hostbase::creation_problems(f->creation, static_cast<quor_int>(atoms.size()), atoms.data(), attributes));
 }
 
 void report_message(void *record, const quor_symbol *message, const std::vector<quor_atom> &atoms)
