@@ -86,14 +86,14 @@ std::vector<ArgumentProblem> creation_problems(const NumberList &form, quor_int 
         if (extra) {
             const std::string ignored = atoms_text(std::vector<quor_atom>(&a, end));
             problems.push_back({"extra creation argument \"" + word + "\" (a box takes " + listed(form) + ")",
-                                "; \"" + ignored + "\" is ignored" + hint});
+                                "; \"" + ignored + "\" is ignored", hint});
             break;
         }
         if (is_whole(a)) continue;
         const NumberPart &part = form.parts[static_cast<size_t>(i)];
         problems.push_back({"expected " + std::string(part.name) + " (a whole number) as creation argument " +
                                 std::to_string(i + 1) + ", found \"" + word + "\"",
-                            "; it is " + read_as(a, part) + hint});
+                            "; it is " + read_as(a, part), hint});
     }
     return problems;
 }
@@ -106,18 +106,18 @@ std::vector<ArgumentProblem> list_problems(const NumberList &form, quor_int coun
     const std::string expected =
         std::string(form.message) + ": expected " + count_word(form.parts.size()) + " numbers (" + names + "), found ";
     if (count < numbers)
-        return {{expected + std::to_string(count) + "; the box ignores any other " + form.message, ""}};
+        return {{expected + std::to_string(count) + "; the box ignores any other " + form.message, "", ""}};
     std::vector<ArgumentProblem> problems;
     for (quor_int i = 0; i < numbers; ++i) {
         if (is_number(atoms[i])) continue;
         const NumberPart &part = form.parts[static_cast<size_t>(i)];
         problems.push_back({expected + "\"" + atoms_text({atoms[i]}) + "\"",
-                            "; " + std::string(part.name) + " is " + read_as(atoms[i], part)});
+                            "; " + std::string(part.name) + " is " + read_as(atoms[i], part), ""});
     }
     if (count > numbers)
         problems.push_back({expected + std::to_string(count) + "; the box reads the first " +
                                 count_word(form.parts.size()) + " and ignores the rest",
-                            ""});
+                            "", ""});
     return problems;
 }
 

@@ -24,12 +24,14 @@ struct NumberList {
     std::vector<NumberPart> parts;
 };
 
-// One report: the words of a host that refuses the atoms, and what a host
-// that goes on makes of them, such as "; it is read as 0, which gives the
-// box 1 input" ("" when the words say it).
+// One report: the words of a host that refuses the atoms, what a host that
+// goes on makes of them, such as "; it is read as 0, which gives the box 1
+// input" ("" when the words say it), and a hint at what was meant, such as
+// " (did you mean "@ramptime 20"?)", or "".
 struct ArgumentProblem {
     std::string words;
     std::string outcome;
+    std::string hint;
 };
 
 // Whether a host integer reads the atom as the number it is: an integer, or

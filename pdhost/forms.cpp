@@ -30,7 +30,7 @@ void say(void *record, const std::vector<hostbase::ArgumentProblem> &problems)
 {
     const std::string &name = static_cast<quor_object *>(record)->cls->name;
     for (const hostbase::ArgumentProblem &p : problems)
-        pd::error(side_of(record)->box, "%s: %s%s", name.c_str(), p.words.c_str(), p.outcome.c_str());
+        pd::error(side_of(record)->box, "%s: %s%s%s", name.c_str(), p.words.c_str(), p.outcome.c_str(), p.hint.c_str());
 }
 
 } // namespace

@@ -409,6 +409,9 @@ const ErrorCase error_cases[] = {
      "s.score:1: expected the input count (a whole number) as creation argument 1, found \"two\""},
     {"third_creation_argument", "box lanepick~ 2 1 5\n",
      "s.score:1: extra creation argument \"5\" (a box takes the input count and the input selected at first)"},
+    {"setting_without_its_at", "box lanepick~ 2 1 ramptime 20\n",
+     "s.score:1: extra creation argument \"ramptime\" (a box takes the input count and the input selected at first) "
+     "(did you mean \"@ramptime 20\"?)"},
     {"host_call_as_a_message", "box lanepick~ 2\nat 1 ms dsp64\n",
      "s.score:2: \"dsp64\" is a call the host makes itself, not a message"},
     {"dictionary_not_an_object", "box lanepick~ 2\nat 1 ms setdictionary [1, 2]\n",

@@ -216,9 +216,12 @@ private:
             warn(score_.box_line, "the input count " + standin::atoms_text({words[1]}) + " is clamped to " +
                                       std::to_string(inputs_) + " (a box has 1 to " + std::to_string(max_inputs) +
                                       " inputs)");
+        std::vector<std::string> attributes;
+        if (std::optional<standin::ClassDescription> c = standin::describe_class("box", "lanepick~"))
+            for (const standin::AttributeDescription &a : c->attributes) attributes.push_back(a.name);
         for (const hostbase::ArgumentProblem &p :
-             hostbase::creation_problems(lanepick_forms::creation, count, words.data() + 1, {}))
-            console(score_.box_line, p.words);
+             hostbase::creation_problems(lanepick_forms::creation, count, words.data() + 1, attributes))
+            console(score_.box_line, p.words + p.hint);
     }
 
     // "set" takes its arguments as a list, which the host passes on
