@@ -5,7 +5,6 @@
 // three constant inputs, 0.25, 0.5 and 0.75, and are recorded side by side.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -13,16 +12,18 @@
 
 #include "tests/cases.h"
 #include "tests/files.h"
+#include "tests/pd/batch.h"
 #include "tests/pd/wav.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using lanepick_test::case_name;
+using lanepick_test::PatchText;
+using lanepick_test::play_patch;
 using lanepick_test::PrintTo;
 using lanepick_test::read_wav;
 using lanepick_test::slurp;
-using lanepick_test::spit;
 
 constexpr int recorded = 4410; // samples: 100 ms at Pd's 44100 Hz
 
@@ -197,66 +198,50 @@ const MistakeCase mistake_cases[] = {
      0.75f},
 };
 
-std::string quoted(const fs::path &p)
-{
-    return "'" + p.string() + "'";
-}
-
 // The patch: the boxes "a" (as typed) and "b" (the same routing), their
 // inputs, their messages, and a recording of each into a.wav and b.wav.
 std::string patch(const MistakeCase &c)
 {
-    std::vector<std::string> lines;
-    auto add = [&](const std::string &kind, const std::string &text) {
-        lines.push_back("#X " + kind + " 10 " + std::to_string(10 + 30 * lines.size()) + " " + text + ";");
-        return std::to_string(lines.size() - 1);
-    };
-    std::vector<std::string> cords;
-    auto connect = [&](const std::string &a, int outlet, const std::string &b, int inlet) {
-        cords.push_back("#X connect " + a + " " + std::to_string(outlet) + " " + b + " " + std::to_string(inlet) + ";");
-    };
+    PatchText p;
     auto to = [](const char *box, const char *message) {
         return std::string(message).empty() ? std::string() : "\\; " + std::string(box) + " " + message + " ";
     };
-    const std::string a = add("obj", c.box);
-    const std::string b = add("obj", c.same);
-    connect(add("obj", "r a"), 0, a, 0);
-    connect(add("obj", "r b"), 0, b, 0);
+    const std::string a = p.add("obj", c.box);
+    const std::string b = p.add("obj", c.same);
+    p.connect(p.add("obj", "r a"), 0, a, 0);
+    p.connect(p.add("obj", "r b"), 0, b, 0);
     for (int k = 1; k <= c.inputs; ++k) {
-        const std::string input = add("obj", "sig~ " + std::to_string(0.25 * k));
-        connect(input, 0, a, k);
-        connect(input, 0, b, k);
+        const std::string input = p.add("obj", "sig~ " + std::to_string(0.25 * k));
+        p.connect(input, 0, a, k);
+        p.connect(input, 0, b, k);
     }
-    add("obj", "table ta " + std::to_string(recorded));
-    add("obj", "table tb " + std::to_string(recorded));
-    const std::string record_a = add("obj", "tabwrite~ ta");
-    const std::string record_b = add("obj", "tabwrite~ tb");
-    connect(a, 0, record_a, 0);
-    connect(b, 0, record_b, 0);
+    p.add("obj", "table ta " + std::to_string(recorded));
+    p.add("obj", "table tb " + std::to_string(recorded));
+    const std::string record_a = p.add("obj", "tabwrite~ ta");
+    const std::string record_b = p.add("obj", "tabwrite~ tb");
+    p.connect(a, 0, record_a, 0);
+    p.connect(b, 0, record_b, 0);
 
     // The messages and DSP first, then the recordings start.
-    const std::string start = add("obj", "loadbang");
-    const std::string order = add("obj", "t b b");
-    connect(start, 0, order, 0);
-    connect(order, 1, add("msg", to("a", c.message) + to("b", c.same_message) + "\\; pd dsp 1"), 0);
-    connect(order, 0, record_a, 0);
-    connect(order, 0, record_b, 0);
+    const std::string start = p.add("obj", "loadbang");
+    const std::string order = p.add("obj", "t b b");
+    p.connect(start, 0, order, 0);
+    p.connect(order, 1, p.add("msg", to("a", c.message) + to("b", c.same_message) + "\\; pd dsp 1"), 0);
+    p.connect(order, 0, record_a, 0);
+    p.connect(order, 0, record_b, 0);
     if (!std::string(c.later).empty()) {
-        const std::string wait = add("obj", "delay 50");
-        connect(start, 0, wait, 0);
-        connect(wait, 0, add("msg", to("a", c.later) + to("b", c.later)), 0);
+        const std::string wait = p.add("obj", "delay 50");
+        p.connect(start, 0, wait, 0);
+        p.connect(wait, 0, p.add("msg", to("a", c.later) + to("b", c.later)), 0);
     }
-    const std::string done = add("obj", "delay 150");
-    connect(start, 0, done, 0);
-    const std::string write = add("msg", "write -bytes 4 a.wav ta \\, write -bytes 4 b.wav tb");
-    const std::string files = add("obj", "soundfiler");
-    connect(done, 0, write, 0);
-    connect(write, 0, files, 0);
-    connect(done, 0, add("msg", "\\; pd quit"), 0);
-    std::string text = "#N canvas 0 0 800 600 12;\n";
-    for (const std::string &l : lines) text += l + "\n";
-    for (const std::string &l : cords) text += l + "\n";
-    return text;
+    const std::string done = p.add("obj", "delay 150");
+    p.connect(start, 0, done, 0);
+    const std::string write = p.add("msg", "write -bytes 4 a.wav ta \\, write -bytes 4 b.wav tb");
+    const std::string files = p.add("obj", "soundfiler");
+    p.connect(done, 0, write, 0);
+    p.connect(write, 0, files, 0);
+    p.connect(done, 0, p.add("msg", "\\; pd quit"), 0);
+    return p.text();
 }
 
 class PdArgumentMistakes : public ::testing::TestWithParam<MistakeCase> {};
@@ -265,13 +250,8 @@ TEST_P(PdArgumentMistakes, SayWhatIsIgnoredOrReadAsZeroAndRouteAsWhatIsRead)
 {
     const MistakeCase &c = GetParam();
     const fs::path dir = fs::path(LANEPICK_PD_RUNS) / (std::string("mistakes_") + c.name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    spit(dir / "case.pd", patch(c));
-    const std::string command = "cd " + quoted(dir) + " && timeout 60 " + quoted(LANEPICK_PD_PROGRAM) +
-                                " -nogui -batch -nosound -noprefs -nrt -stderr -path " +
-                                quoted(LANEPICK_PD_EXTERNAL_DIR) + " case.pd > console.txt 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << slurp(dir / "console.txt");
+    ASSERT_EQ(play_patch(dir, patch(c), LANEPICK_PD_PROGRAM, LANEPICK_PD_EXTERNAL_DIR), 0)
+        << slurp(dir / "console.txt");
 
     std::vector<std::string> console;
     std::istringstream in(slurp(dir / "console.txt"));
