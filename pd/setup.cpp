@@ -1,6 +1,7 @@
 // lanepick~ as a Pure Data external: Pd's setup routine for lanepick~
 // (Pd's name for the setup of "lanepick~") runs the module's entry on the
-// Pd bridge.
+// Pd bridge, and tells the bridge what numbers a box reads.
+#include "pd/forms.h"
 #include "pdhost/pdhost.h"
 
 extern "C" void ext_main(void *reserved);
@@ -8,4 +9,5 @@ extern "C" void ext_main(void *reserved);
 extern "C" __attribute__((visibility("default"))) void lanepick_tilde_setup(void)
 {
     pdhost::load(ext_main);
+    pdhost::describe("lanepick~", lanepick_forms::creation, {lanepick_forms::set});
 }

@@ -89,6 +89,7 @@ void message(void *record, void *message_name, int argc, const Arg *argv)
     // the class takes.
     if (m == nullptr && name == gensym("float")) m = find_method(c, gensym("int"));
     if (m != nullptr && deliverable(m->codes)) {
+        report_message(record, name, atoms);
         call(record, m, name, atoms);
         return;
     }

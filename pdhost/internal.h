@@ -67,6 +67,12 @@ void set_attribute(void *x, const Attribute *a, const std::vector<quor_atom> &va
 // Makes a registered class's message known to Pd. [message-thread]
 void publish_method(quor_class *c, const MethodEntry *m);
 
+// Says in Pd's console what of a new box's creation arguments, or of a
+// message's arguments, the box ignores or reads as other than typed, for a
+// class that pdhost::describe described. [message-thread]
+void report_creation(void *record, const std::vector<quor_atom> &atoms);
+void report_message(void *record, const quor_symbol *message, const std::vector<quor_atom> &atoms);
+
 } // namespace pdhost
 
 struct quor_class {

@@ -48,6 +48,7 @@ void *construct(void *host, void *name, int argc, const Arg *argv)
         }
         return nullptr;
     }
+    report_creation(record, atoms);
     return side_of(record)->box;
 }
 

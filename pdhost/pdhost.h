@@ -2,11 +2,24 @@
 // of the host boundary on Pd's API, for a module that knows only the boundary.
 #pragma once
 
+#include <vector>
+
+#include "hostbase/arguments.h"
+
 namespace pdhost {
 
 // Runs the module's entry, which registers its classes with Pd through the
 // host boundary. Called once, from the external's Pd setup routine.
 // [message-thread]
 void load(void (*entry)(void *reserved));
+
+// The numbers that the registered class class_name reads from its creation
+// arguments and from the list messages named in messages, so that Pd's
+// console says, for each box, what of them it ignored or read as other than
+// typed. The forms are kept, their texts not copied: those must last as long
+// as the external.
+// [message-thread]
+void describe(const char *class_name, const hostbase::NumberList &creation,
+              const std::vector<hostbase::NumberList> &messages);
 
 } // namespace pdhost

@@ -194,18 +194,22 @@ pd_failed=0
 
 # play_arm64 NAME DIR SCENARIO ARGUMENT...: the arm64 Pd under qemu in DIR
 # with the suite's own command line, its sample rate included; then its
-# console must be free of errors and each recording out*.wav or rec.wav in
-# SCENARIO (the native Pd's) identical to the one in DIR; where loaded names
+# console must say the errors that the native Pd's console.txt in SCENARIO
+# says (those a case expects) and no others, and each recording out*.wav or
+# rec.wav in SCENARIO (the native Pd's) identical to the one in DIR; where loaded names
 # an external, the console must say that Pd loaded it (with -verbose).
 # Problems found before it are in the array problems.
 play_arm64() {
-  local name=$1 dir=$2 scenario=$3 status=0 recordings=0 recording file
+  local name=$1 dir=$2 scenario=$3 status=0 recordings=0 recording file said expected
   shift 3
   (cd "$dir" && timeout 300 "${qemu[@]}" "$pd_arm64" -nogui -batch -nosound -noprefs -nrt -stderr -r 44100 \
     "$@" >console.txt 2>&1) || status=$?
   [ "$status" = 0 ] || problems+=("the arm64 Pd exited $status: $(tail -c 300 "$dir/console.txt")")
-  if grep -iqE "error|couldn't create" "$dir/console.txt"; then
-    problems+=("the arm64 Pd's console: $(grep -iE "error|couldn't create" "$dir/console.txt" | head -3 | paste -sd ' ')")
+  said=$(grep -iE "error|couldn't create" "$dir/console.txt" || true)
+  expected=
+  [ ! -f "$scenario/console.txt" ] || expected=$(grep -iE "error|couldn't create" "$scenario/console.txt" || true)
+  if [ "$said" != "$expected" ]; then
+    problems+=("the arm64 Pd's console: $(printf '%s\n' "$said" | head -3 | paste -sd ' ')")
   fi
   if [ -n "$loaded" ] && ! grep -qF "tried $loaded and succeeded" "$dir/console.txt"; then
     problems+=("the arm64 Pd did not load $loaded")

@@ -6,7 +6,6 @@
 // with it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -14,14 +13,16 @@
 
 #include "tests/cases.h"
 #include "tests/files.h"
+#include "tests/pd/batch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using lanepick_test::case_name;
+using lanepick_test::PatchText;
+using lanepick_test::play_patch;
 using lanepick_test::PrintTo;
 using lanepick_test::slurp;
-using lanepick_test::spit;
 
 struct ValueCase {
     const char *name;
@@ -51,48 +52,32 @@ const ValueCase value_cases[] = {
     {"Ramptime", "lanepick~ 3 @ramptime 5", "ramptime 20", "", false},
 };
 
-std::string quoted(const fs::path &p)
-{
-    return "'" + p.string() + "'";
-}
-
 // The patch: three constant inputs, 10, 20 and 30, a control signal from 1
 // that turns 3 after 100 ms, and the output's value printed at 300 ms.
 std::string patch(const ValueCase &c)
 {
-    std::vector<std::string> lines;
-    auto add = [&](const std::string &kind, const std::string &text) {
-        lines.push_back("#X " + kind + " 10 " + std::to_string(10 + 30 * lines.size()) + " " + text + ";");
-        return std::to_string(lines.size() - 1);
-    };
-    std::vector<std::string> cords;
-    auto connect = [&](const std::string &a, int outlet, const std::string &b, int inlet) {
-        cords.push_back("#X connect " + a + " " + std::to_string(outlet) + " " + b + " " + std::to_string(inlet) + ";");
-    };
-    const std::string box = add("obj", c.box);
-    const std::string receive = add("obj", "r lp0");
-    connect(receive, 0, box, 0);
-    for (int k = 1; k <= 3; ++k) connect(add("obj", "sig~ " + std::to_string(10 * k)), 0, box, k);
-    const std::string control = add("obj", "sig~ 1");
-    connect(add("obj", "r ctl"), 0, control, 0);
-    connect(control, 0, box, 0);
-    const std::string start = add("obj", "loadbang");
+    PatchText p;
+    const std::string box = p.add("obj", c.box);
+    const std::string receive = p.add("obj", "r lp0");
+    p.connect(receive, 0, box, 0);
+    for (int k = 1; k <= 3; ++k) p.connect(p.add("obj", "sig~ " + std::to_string(10 * k)), 0, box, k);
+    const std::string control = p.add("obj", "sig~ 1");
+    p.connect(p.add("obj", "r ctl"), 0, control, 0);
+    p.connect(control, 0, box, 0);
+    const std::string start = p.add("obj", "loadbang");
     const std::string message = std::string(c.message).empty() ? "" : "\\; lp0 " + std::string(c.message) + " ";
-    connect(start, 0, add("msg", message + "\\; pd dsp 1"), 0);
-    const std::string turn = add("obj", "delay 100");
-    connect(start, 0, turn, 0);
-    connect(turn, 0, add("msg", "\\; ctl 3"), 0);
-    const std::string look = add("obj", "delay 300");
-    connect(start, 0, look, 0);
-    const std::string snapshot = add("obj", "snapshot~");
-    connect(box, 0, snapshot, 0);
-    connect(look, 0, snapshot, 0);
-    connect(snapshot, 0, add("obj", "print value"), 0);
-    connect(look, 0, add("msg", "\\; pd quit"), 0);
-    std::string text = "#N canvas 0 0 800 600 12;\n";
-    for (const std::string &l : lines) text += l + "\n";
-    for (const std::string &l : cords) text += l + "\n";
-    return text;
+    p.connect(start, 0, p.add("msg", message + "\\; pd dsp 1"), 0);
+    const std::string turn = p.add("obj", "delay 100");
+    p.connect(start, 0, turn, 0);
+    p.connect(turn, 0, p.add("msg", "\\; ctl 3"), 0);
+    const std::string look = p.add("obj", "delay 300");
+    p.connect(start, 0, look, 0);
+    const std::string snapshot = p.add("obj", "snapshot~");
+    p.connect(box, 0, snapshot, 0);
+    p.connect(look, 0, snapshot, 0);
+    p.connect(snapshot, 0, p.add("obj", "print value"), 0);
+    p.connect(look, 0, p.add("msg", "\\; pd quit"), 0);
+    return p.text();
 }
 
 class PdAttributeValues : public ::testing::TestWithParam<ValueCase> {};
@@ -101,13 +86,8 @@ TEST_P(PdAttributeValues, RefusesWhatTheTypeCannotTakeAndKeepsTheValue)
 {
     const ValueCase &c = GetParam();
     const fs::path dir = fs::path(LANEPICK_PD_RUNS) / (std::string("values_") + c.name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    spit(dir / "case.pd", patch(c));
-    const std::string command = "cd " + quoted(dir) + " && timeout 60 " + quoted(LANEPICK_PD_PROGRAM) +
-                                " -nogui -batch -nosound -noprefs -nrt -stderr -path " +
-                                quoted(LANEPICK_PD_EXTERNAL_DIR) + " case.pd > console.txt 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << slurp(dir / "console.txt");
+    ASSERT_EQ(play_patch(dir, patch(c), LANEPICK_PD_PROGRAM, LANEPICK_PD_EXTERNAL_DIR), 0)
+        << slurp(dir / "console.txt");
 
     std::vector<std::string> console;
     std::string value;

@@ -4,9 +4,9 @@
 // borders and records every box's output, and, for every box, a score that
 // gives lanepick-render the same samples and messages.
 // Each Pd recording must equal the render rounded to float32, bit for bit,
-// and Pd's console must stay free of errors. Pd gives these boxes the vector
-// of their last input as their output vector, so every case also runs in
-// place.
+// and Pd's console must say no error but those the case expects. Pd gives
+// these boxes the vector of their last input as their output vector, so
+// every case also runs in place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -158,6 +158,7 @@ struct PdCase {
     int64_t frames;
     std::vector<Box> boxes;
     std::vector<Message> messages;
+    std::vector<std::string> said = {}; // the console lines that say "error", whole, in order
 };
 
 // Which frames Pd computes: all but those while DSP is off.
@@ -381,7 +382,10 @@ TEST_P(PdAgainstRenderer, RecordingsEqualTheRenderRoundedToFloat32)
             write_wav(dir / ("in" + std::to_string(b) + "_" + std::to_string(in.inlet) + ".wav"), in.samples);
     spit(dir / "case.pd", patch(c, on));
     ASSERT_EQ(run_pd(dir, "case.pd"), 0) << slurp(dir / "console.txt");
-    for (const std::string &line : console_lines(dir)) EXPECT_FALSE(is_failure(line)) << line;
+    std::vector<std::string> failures;
+    for (const std::string &line : console_lines(dir))
+        if (is_failure(line)) failures.push_back(line);
+    EXPECT_EQ(failures, c.said);
 
     for (size_t b = 0; b < c.boxes.size(); ++b) {
         const std::string n = std::to_string(b);
@@ -505,7 +509,8 @@ const PdCase pd_cases[] = {
       {1792, 0, "set 1 1 1"},
       {2048, 0, "set -1 0 1"},
       {2560, 0, "set 0 0 1"},
-      {3072, 0, "set 3 0"}}},
+      {3072, 0, "set 3 0"}},
+     {"error: lanepick~: set: expected three numbers (IN OUT GAIN), found 2; the box ignores any other set"}},
     {"EqualPowerCurve",
      64,
      n,

@@ -399,10 +399,19 @@ const ErrorCase error_cases[] = {
      "s.score:2: lanepick~: ramptime: extra value 20 after 10"},
     {"set_with_two_numbers", "box lanepick~ 3 1\nat 0 s set 1 0\n",
      "s.score:2: set: expected three numbers (IN OUT GAIN), found 2; the box ignores any other set"},
+    // Too few are ignored whole, words among them or not; past three, the box reads three.
+    {"set_with_a_word_and_too_few", "box lanepick~ 3 1\nat 0 s set foo 0\n",
+     "s.score:2: set: expected three numbers (IN OUT GAIN), found 2; the box ignores any other set"},
+    {"set_with_four_numbers", "box lanepick~ 3 1\nat 0 s set 1 0 1 5\n",
+     "s.score:2: set: expected three numbers (IN OUT GAIN), found 4; the box reads the first three and ignores the "
+     "rest"},
     {"word_for_the_input_count", "box lanepick~ two 1\n",
      "s.score:1: expected the input count (a whole number) as creation argument 1, found \"two\""},
     {"third_creation_argument", "box lanepick~ 2 1 5\n",
      "s.score:1: extra creation argument \"5\" (a box takes the input count and the input selected at first)"},
+    {"setting_without_its_at", "box lanepick~ 2 1 ramptime 20\n",
+     "s.score:1: extra creation argument \"ramptime\" (a box takes the input count and the input selected at first) "
+     "(did you mean \"@ramptime 20\"?)"},
     {"host_call_as_a_message", "box lanepick~ 2\nat 1 ms dsp64\n",
      "s.score:2: \"dsp64\" is a call the host makes itself, not a message"},
     {"dictionary_not_an_object", "box lanepick~ 2\nat 1 ms setdictionary [1, 2]\n",

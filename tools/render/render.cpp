@@ -9,6 +9,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "hostbase/arguments.h"
+#include "pd/forms.h"
 #include "standin/standin.h"
 #include "tools/render/events.h"
 #include "tools/render/hints.h"
@@ -203,45 +205,34 @@ private:
     }
 
     // The creation arguments before the first attribute setting: the input
-    // count and the input selected at first, both whole numbers.
+    // count and the input selected at first, both whole numbers, checked as
+    // the Pd bridge checks them.
     void check_creation_arguments()
     {
         std::vector<quor_atom> words = standin::parse_atoms(score_.box_text);
-        const char *what[] = {"the input count", "the input selected at first"};
-        for (size_t i = 1; i < words.size(); ++i) {
-            const quor_atom &a = words[i];
-            if (a.type == QUOR_ATOM_SYMBOL && a.w.s->name[0] == '@') break;
-            const std::string word = standin::atoms_text({a});
-            if (i > 2) {
-                console(score_.box_line, "extra creation argument \"" + word +
-                                             "\" (a box takes the input count and "
-                                             "the input selected at first)");
-                break;
-            }
-            if (a.type != QUOR_ATOM_INT) {
-                console(score_.box_line, "expected " + std::string(what[i - 1]) +
-                                             " (a whole number) as creation argument " + std::to_string(i) +
-                                             ", found \"" + word + "\"");
-                continue;
-            }
-            if (i == 1 && a.w.i != inputs_)
-                warn(score_.box_line, "the input count " + word + " is clamped to " + std::to_string(inputs_) +
-                                          " (a box has 1 to " + std::to_string(max_inputs) + " inputs)");
-        }
+        const auto count = static_cast<quor_int>(words.size()) - 1;
+        if (attr_args_offset(count, words.data() + 1) > 0 && hostbase::is_whole(words[1]) &&
+            atom_getlong(&words[1]) != inputs_)
+            warn(score_.box_line, "the input count " + standin::atoms_text({words[1]}) + " is clamped to " +
+                                      std::to_string(inputs_) + " (a box has 1 to " + std::to_string(max_inputs) +
+                                      " inputs)");
+        std::vector<std::string> attributes;
+        if (std::optional<standin::ClassDescription> c = standin::describe_class("box", "lanepick~"))
+            for (const standin::AttributeDescription &a : c->attributes) attributes.push_back(a.name);
+        for (const hostbase::ArgumentProblem &p :
+             hostbase::creation_problems(lanepick_forms::creation, count, words.data() + 1, attributes))
+            console(score_.box_line, p.words + p.hint);
     }
 
     // "set" takes its arguments as a list, which the host passes on
-    // unchecked; the box ignores anything but three numbers.
+    // unchecked; the box reads three numbers and no word. The first problem,
+    // as the Pd bridge says it.
     static std::string set_problem(const std::string &text)
     {
         std::vector<quor_atom> args = standin::parse_atoms(text);
-        for (size_t i = 0; i < args.size() && i < 3; ++i)
-            if (args[i].type == QUOR_ATOM_SYMBOL)
-                return "set: expected three numbers (IN OUT GAIN), found \"" + standin::atoms_text({args[i]}) + "\"";
-        if (args.size() != 3)
-            return "set: expected three numbers (IN OUT GAIN), found " + std::to_string(args.size()) +
-                   "; the box ignores any other set";
-        return "";
+        std::vector<hostbase::ArgumentProblem> problems =
+            hostbase::list_problems(lanepick_forms::set, static_cast<quor_int>(args.size()), args.data());
+        return problems.empty() ? "" : problems.front().words;
     }
 
     // A problem the host's console reports: an error, or with lenient a
