@@ -2,6 +2,14 @@
 // of the host boundary on Pd's API, for a module that knows only the boundary.
 #pragma once
 
+// Marks an external's Pd setup routine, the one name it exports: on Windows
+// a DLL that exports anything by name exports only what is marked.
+#if defined(_WIN32)
+#define PDHOST_SETUP __declspec(dllexport)
+#else
+#define PDHOST_SETUP __attribute__((visibility("default")))
+#endif
+
 namespace pdhost {
 
 // Runs the module's entry, which registers its classes with Pd through the
