@@ -46,8 +46,8 @@ const char *const new_class_name = PD_FUNCTION(class_new);
 #undef PD_FUNCTION_TEXT
 
 #if defined(_WIN32)
-// On Windows they are looked up in the DLL that holds Pd: the one that holds
-// getbytes, which the external imports under its own name.
+// On Windows they are looked up in the DLL that holds Pd, found as the one
+// holding getbytes, a name that only Pd's API has.
 void *pd_function(const char *name)
 {
     HMODULE pd = nullptr;

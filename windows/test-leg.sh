@@ -176,19 +176,7 @@ if [ ! -d "$native_package/lanepick~" ]; then
   say "FAILED: no native Pd package folder $native_package/lanepick~; build the native tree first"
   exit 1
 fi
-pd_passed=0
-pd_failed=0
-
-# report NAME: one line for a case, from the array problems.
-report() {
-  if [ ${#problems[@]} = 0 ]; then
-    echo "  ok: $1"
-    pd_passed=$((pd_passed + 1))
-  else
-    for problem in "${problems[@]}"; do echo "  FAILED: $1: $problem"; done
-    pd_failed=$((pd_failed + 1))
-  fi
-}
+. "$root/scripts/cases.sh"
 
 say "checking the Pd externals and putting them into the native Pd package folders"
 for bits in 32 64; do
@@ -341,7 +329,7 @@ for precision in float double; do
   report "$precision finds the package in %APPDATA%\\Pd"
 done
 remove_installed
-echo "windows-pd: $pd_passed passed, $pd_failed failed"
+echo "windows-pd: $cases_passed passed, $cases_failed failed"
 
 # ---- Package ---------------------------------------------------------------------
 
@@ -384,4 +372,4 @@ else
 fi
 
 say "done in $((SECONDS - started)) s"
-[ "$failed" = 0 ] && [ "$pd_failed" = 0 ] && [ "$package_failed" = 0 ]
+[ "$failed" = 0 ] && [ "$cases_failed" = 0 ] && [ "$package_failed" = 0 ]

@@ -29,20 +29,8 @@ dek=$(find "$build/deken" -maxdepth 1 -name '*.dek' 2>/dev/null | head -n 1)
 [ -n "$dek" ] || { say "FAILED: no .dek in $build/deken; run scripts/deken-package.sh first"; exit 1; }
 [ -f "$plugin" ] || { say "FAILED: no $plugin (Debian: pd-deken)"; exit 1; }
 file=$(basename "$dek")
-passed=0
-failed=0
+. "$root/scripts/cases.sh"
 skipped=0
-
-# report NAME: one line for a case, from the array problems.
-report() {
-  if [ ${#problems[@]} = 0 ]; then
-    echo "  ok: $1"
-    passed=$((passed + 1))
-  else
-    for problem in "${problems[@]}"; do echo "  FAILED: $1: $problem"; done
-    failed=$((failed + 1))
-  fi
-}
 
 # What the package holds, by the files in it.
 rm -rf "$work"
@@ -269,5 +257,5 @@ else
   skipped=$((skipped + 1))
 fi
 
-echo "deken: $passed passed, $failed failed, $skipped skipped"
-[ "$failed" = 0 ]
+echo "deken: $cases_passed passed, $cases_failed failed, $skipped skipped"
+[ "$cases_failed" = 0 ]
