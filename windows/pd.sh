@@ -37,7 +37,7 @@ jobs=$(((jobs + 1) / 2))
 # in its source folder, so each precision has a copy of its own.
 build_pd() {
   local name=$1 floatsize=$2 work="$pd/$1.work" src
-  rm -rf "$work" "$pd/$name"
+  rm -rf "$work" "${pd:?}/$name"
   mkdir -p "$work"
   tar -xf "$tarball" -C "$work" --strip-components=1
   src="$work/src"

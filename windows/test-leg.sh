@@ -311,7 +311,7 @@ user_folder="$prefix/drive_c/users/$(id -un)/AppData/Roaming/Pd"
 say "the package folders in the user's folder $user_folder, found without a path"
 remove_installed() {
   local folder
-  for folder in "$native_package"/*/; do rm -rf "$user_folder/$(basename "$folder")"; done
+  for folder in "$native_package"/*/; do rm -rf "${user_folder:?}/$(basename "$folder")"; done
 }
 remove_installed
 mkdir -p "$user_folder"
