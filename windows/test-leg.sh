@@ -305,6 +305,23 @@ for precision in float double; do
   done
 done
 
+# The variant's folder, where the package has it, loads its own copy of the
+# external, whose setup routine registers both classes.
+if [ -d "$runs/Pd externals/mcs.lanepick~" ]; then
+  for precision in float double; do
+    bits=32
+    [ "$precision" = float ] || bits=64
+    dir="$runs/variant $precision"
+    mkdir -p "$dir"
+    printf '%s\n' "$quitter" '#X obj 10 200 mcs.lanepick~ 2 1;' >"$dir/variant.pd"
+    problems=()
+    pd_windows "$precision" "$dir" -verbose -path "$runs/Pd externals/mcs.lanepick~" variant.pd
+    grep -qF "mcs.lanepick~/mcs.lanepick~.windows-amd64-$bits.dll and succeeded" "$dir/console.txt" ||
+      problems+=("Pd did not load mcs.lanepick~.windows-amd64-$bits.dll")
+    report "$precision creates [mcs.lanepick~ 2 1] from the variant's folder"
+  done
+fi
+
 # Pd 0.55 for Windows searches %APPDATA%\Pd by itself (-verbose lists it),
 # not Documents\Pd\externals, which only its GUI's preferences add.
 user_folder="$prefix/drive_c/users/$(id -un)/AppData/Roaming/Pd"
