@@ -7,15 +7,17 @@
 # must give lanepick~, the project's version and the platforms whose
 # externals the package holds, and its platform check must offer the package
 # to exactly those Pds. The digest beside it must be the one the package
-# manager checks. Then the package, unzipped where Pd looks with a fresh home
-# folder, must be found, without -path, by Debian's Pd 0.53, by Pd 0.55 and
-# pd64 of bookworm-backports (unpacked into BUILD_DIR once) and, when the
-# Windows leg has built it, by Pd 0.55 for Windows (float and pd64) under
-# wine in its user folder; each must play a crossfade. A Pd whose platform
-# the package lacks is skipped, and named.
+# manager checks. Then the package, unzipped by the package manager's own
+# installer where Pd looks, under a fresh home folder, must be found, without
+# -path, by Debian's Pd 0.53, by Pd 0.55 and pd64 of bookworm-backports
+# (unpacked into BUILD_DIR once) and, when the Windows leg has built it, by
+# Pd 0.55 for Windows (float and pd64) under wine in its user folder; each
+# must play a crossfade. A Pd whose platform the package lacks is skipped,
+# and named. Before that, scripts/deken-package.sh runs on made-up package
+# folders: the names it gives and the externals it refuses.
 #
 # Needs pd-deken and tcl (installed by scripts/setup.sh). Prints one line per
-# case and "deken: N passed, N failed"; exits 1 when any failed.
+# case and "deken: N passed, N failed, N skipped"; exits 1 when any failed.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -70,6 +72,20 @@ procedure() {
     puts "offered [join $host -] [::deken::architecture_match $archs]"
   }'
 } >"$work/deken.tcl"
+# The package manager's installer: it unzips a package into a folder where
+# Pd looks.
+{
+  echo 'namespace eval ::deken::utilities {}'
+  echo 'proc ::deken::statuspost {args} {}'
+  echo 'proc ::deken::post {args} { puts [lindex $args 0] }'
+  echo 'proc ::deken::utilities::debug {args} { puts [lindex $args 0] }'
+  echo 'proc _ {text} { return $text }'
+  procedure ::deken::utilities::unzipper
+  procedure ::deken::utilities::extract
+  # shellcheck disable=SC2016
+  echo 'exit [expr {[::deken::utilities::extract [lindex $argv 0] [file tail [lindex $argv 1]] [lindex $argv 1]] ? 0 : 1}]'
+} >"$work/install.tcl"
+
 problems=()
 tclsh "$work/deken.tcl" "$file" >"$work/deken.txt" 2>&1 || problems+=("tclsh: $(head -c 300 "$work/deken.txt")")
 [ "$(sed -n 's/^name //p' "$work/deken.txt")" = "lanepick~" ] || problems+=("$(grep -m 1 '^name' "$work/deken.txt")")
@@ -194,8 +210,9 @@ sys.exit(0 if len(samples) == 4096 and set(samples[:1024]) == {0.25} and set(sam
 EOF
 }
 
-# found_by NAME PLATFORM HOME FOLDER EXTERNAL COMMAND...: the package unzipped
-# into FOLDER under a fresh home folder HOME; COMMAND (a Pd, headless, with
+# found_by NAME PLATFORM HOME FOLDER EXTERNAL COMMAND...: the package
+# installed into FOLDER, under a fresh home folder HOME, by the package
+# manager's installer; COMMAND (a Pd, headless, with
 # -verbose) plays the patch in HOME/patch and must load EXTERNAL from there.
 found_by() {
   local name=$1 platform=$2 home=$3 folder=$4 external=$5
@@ -208,19 +225,20 @@ found_by() {
   problems=()
   rm -rf "$home"
   mkdir -p "$home/patch" "$folder"
-  unzip -q "$dek" -d "$folder"
+  tclsh "$work/install.tcl" "$folder" "$dek" >"$home/install.txt" 2>&1 ||
+    problems+=("the package manager's installer failed: $(head -c 300 "$home/install.txt")")
   printf '%s\n' "$play" >"$home/patch/play.pd"
   local status=0
   (cd "$home/patch" && HOME=$home timeout 300 "$@" -nogui -batch -nosound -noprefs -stderr -r 44100 -verbose play.pd \
     >console.txt 2>&1) || status=$?
   [ "$status" = 0 ] || problems+=("exited $status: $(tail -c 300 "$home/patch/console.txt")")
   grep -qF "lanepick~/$external and succeeded" "$home/patch/console.txt" ||
-    problems+=("did not load lanepick~/$external from the unzipped package")
+    problems+=("did not load lanepick~/$external from the installed package")
   if grep -iqE "error|couldn't create" "$home/patch/console.txt"; then
     problems+=("the console: $(grep -iE "error|couldn't create" "$home/patch/console.txt" | head -3 | paste -sd ' ')")
   fi
   [ ${#problems[@]} != 0 ] || crossfade_played "$home/patch/rec.wav" || problems+=("rec.wav is not the crossfade")
-  report "$name finds the unzipped package and plays"
+  report "$name finds the installed package and plays"
 }
 
 found_by "Pd $(dpkg-query -W -f='${Version}' puredata-core)" Linux-amd64-32 "$work/pd-0.53" \

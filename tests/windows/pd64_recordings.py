@@ -88,7 +88,7 @@ def compare(scenario, played, box):
 
 def main():
     if len(sys.argv) != 3:
-        print(__doc__.strip().splitlines()[2], file=sys.stderr)
+        print(next(line for line in __doc__.splitlines() if line.startswith("usage:")), file=sys.stderr)
         return 2
     scenario, played = Path(sys.argv[1]), Path(sys.argv[2])
     boxes = sorted(int(p.stem[3:]) for p in scenario.glob("box*.score"))
