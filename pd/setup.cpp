@@ -6,7 +6,7 @@
 
 extern "C" void ext_main(void *reserved);
 
-extern "C" __attribute__((visibility("default"))) void lanepick_tilde_setup(void)
+extern "C" PDHOST_SETUP void lanepick_tilde_setup(void)
 {
     pdhost::load(ext_main);
     pdhost::describe("lanepick~", lanepick_forms::creation, {lanepick_forms::set});

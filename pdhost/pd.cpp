@@ -1,7 +1,13 @@
 // The bridge's Pd half: Pd classes and boxes, their messages, DSP setup and
 // the perform routine that converts between Pd's 32-bit signal vectors and
 // the host's 64-bit ones.
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <bit>
 #include <cstdarg>
@@ -23,7 +29,9 @@ static_assert(offsetof(t_symbol, s_name) == 0, "a Pd symbol serves as a host sym
 namespace {
 
 // Pd's functions whose names the host boundary gives to its own: within this
-// library those names are the boundary's, so Pd's are looked up at load.
+// library those names are the boundary's, so Pd's are looked up at load, by
+// the names m_pd.h gives them (double-precision Pd's class_new is
+// class_new64: the plain one refuses to make classes there).
 struct {
     decltype(&::gensym) symbol;
     decltype(&::class_new) new_class;
@@ -31,9 +39,37 @@ struct {
     decltype(&::outlet_new) new_outlet;
 } api;
 
+#define PD_FUNCTION_TEXT(name) #name
+#define PD_FUNCTION(name) PD_FUNCTION_TEXT(name)
+const char *const new_class_name = PD_FUNCTION(class_new);
+#undef PD_FUNCTION
+#undef PD_FUNCTION_TEXT
+
+#if defined(_WIN32)
+// On Windows they are looked up in the DLL that holds Pd, found as the one
+// holding getbytes, a name that only Pd's API has.
+void *pd_function(const char *name)
+{
+    HMODULE pd = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCSTR>(&getbytes), &pd))
+        return nullptr;
+    return reinterpret_cast<void *>(GetProcAddress(pd, name));
+}
+#else
+void *pd_function(const char *name)
+{
+    return dlsym(RTLD_DEFAULT, name);
+}
+#endif
+
 } // namespace
 
 // A direct call would reach the host boundary's function of the same name.
+#if defined(class_new)
+#undef class_new
+#pragma GCC poison class_new64
+#endif
 #pragma GCC poison gensym class_new class_addmethod outlet_new atom_getfloat
 
 namespace {
@@ -169,8 +205,9 @@ void count_connections(Box *x)
 // The conversions in runs of eight, which the compiler turns into vector
 // instructions at any optimisation level that vectorises at all. On x86-64 a
 // second copy for AVX2, chosen when the external loads on a machine that has
-// it, converts twice as many samples an instruction.
-#if defined(__x86_64__)
+// it, converts twice as many samples an instruction. Windows' DLLs have no
+// way to choose a copy at load.
+#if defined(__x86_64__) && !defined(_WIN32)
 #define CONVERSION_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define CONVERSION_CLONES
@@ -238,10 +275,10 @@ namespace pdhost::pd {
 
 bool resolve()
 {
-    api.symbol = reinterpret_cast<decltype(api.symbol)>(dlsym(RTLD_DEFAULT, "gensym"));
-    api.new_class = reinterpret_cast<decltype(api.new_class)>(dlsym(RTLD_DEFAULT, "class_new"));
-    api.add_method = reinterpret_cast<decltype(api.add_method)>(dlsym(RTLD_DEFAULT, "class_addmethod"));
-    api.new_outlet = reinterpret_cast<decltype(api.new_outlet)>(dlsym(RTLD_DEFAULT, "outlet_new"));
+    api.symbol = reinterpret_cast<decltype(api.symbol)>(pd_function("gensym"));
+    api.new_class = reinterpret_cast<decltype(api.new_class)>(pd_function(new_class_name));
+    api.add_method = reinterpret_cast<decltype(api.add_method)>(pd_function("class_addmethod"));
+    api.new_outlet = reinterpret_cast<decltype(api.new_outlet)>(pd_function("outlet_new"));
     if (api.symbol != nullptr && api.new_class != nullptr && api.add_method != nullptr && api.new_outlet != nullptr)
         return true;
     pd_error(nullptr, "this Pd lacks gensym, class_new, class_addmethod or outlet_new");

@@ -21,11 +21,18 @@ backports_archive() {
   return 1
 }
 
+# BUILD as an absolute path: apt reads a relative Dir:: option under its own
+# folders, and the functions below change folder before calling apt.
+backports_build() {
+  realpath -m "$1"
+}
+
 # backports_apt BUILD COMMAND ARGUMENT...: apt-get (or apt-cache, for the
 # commands policy, madison and showsrc) on the private state of BUILD, with
 # the package lists read once per build folder.
 backports_apt() {
-  local build=$1 state uri
+  local build state uri
+  build=$(backports_build "$1")
   shift
   state="$build/backports/apt"
   local options=(
@@ -58,7 +65,9 @@ backports_version() {
 # backports_unpack BUILD ROOT PACKAGE:ARCH=VERSION...: downloads the packages
 # and unpacks each into the folder ROOT, once (ROOT/.complete says it is done).
 backports_unpack() {
-  local build=$1 root=$2 downloads
+  local build root downloads
+  build=$(backports_build "$1")
+  root=$(backports_build "$2")
   shift 2
   [ -f "$root/.complete" ] && return 0
   downloads="$build/backports/downloads"
@@ -81,7 +90,8 @@ backports_unpack() {
 # source package into BUILD/backports/source and prints its path. apt checks
 # it against the archive's signed index.
 backports_source() {
-  local build=$1 folder tarball
+  local build folder tarball
+  build=$(backports_build "$1")
   folder="$build/backports/source"
   mkdir -p "$folder"
   tarball=$(find "$folder" -maxdepth 1 -name "${2%%=*}_*.orig.tar.*" | head -n 1)
@@ -100,7 +110,8 @@ backports_source() {
 # the root folder, whose usr/lib/puredata/bin holds pd and pd64 and whose
 # usr/include/pd holds the headers.
 backports_pd() {
-  local build=$1 arch=$2 version root
+  local build arch=$2 version root
+  build=$(backports_build "$1")
   version=$(backports_version "$build" puredata-core) || return 1
   [ -n "$version" ] || { say "FAILED: bookworm-backports has no puredata-core"; return 1; }
   root="$build/backports/pd-${version%%+*}-$arch"

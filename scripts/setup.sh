@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config clang-format
   libgtest-dev libbenchmark-dev
   libsndfile1-dev libcairo2-dev libsamplerate0-dev libcli11-dev nlohmann-json3-dev
-  puredata-core puredata-dev
+  puredata-core puredata-dev pd-deken tcl zip unzip
   clang-22 libclang-rt-22-dev llvm-22
 )
 

@@ -3,12 +3,15 @@
 # AddressSanitizer, the concurrency suites under ThreadSanitizer, the perform
 # suites and the thread stress under RealtimeSanitizer, the fuzz targets
 # (their corpus replayed, then a bounded fuzz run each), and the Windows
-# module file under wine (skipped, with the packages it needs named, where
-# they are missing and cannot be installed). The Pd leg (lanepick~ in the real
+# module file under wine with lanepick~ in Pd for Windows, float and pd64
+# (skipped, with the packages it needs named, where they are missing and
+# cannot be installed). The Pd leg (lanepick~ in the real
 # Pd against the renderer) is among the native suites; it must be there. Last,
 # the aarch64 leg: the cross build's audio suites and renderer under qemu, and
 # its Pd external in the arm64 Pd under qemu, their renders and recordings
-# byte for byte against the native ones (skipped the same way).
+# byte for byte against the native ones (skipped the same way). Then the
+# package for Pd's package manager, of every external the legs built: read by
+# the package manager's own code and found by each Pd.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,3 +33,5 @@ grep -E '^([0-9]+/[0-9]+ Test: |Done [0-9]+ runs|stat::(new_units_added|peak_rss
 echo "test: fuzz targets replayed their corpus and ran without a finding"
 bash windows/test-leg.sh build/default
 bash scripts/aarch64-leg.sh build/default
+bash scripts/deken-package.sh build/default
+bash tests/deken/deken_package_test.sh build/default

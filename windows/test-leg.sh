@@ -13,6 +13,18 @@
 # (build/windows/package: the folder lanepick and its zip), checks it, and
 # plays the command its README.txt gives with the renderer unzipped from it.
 #
+# lanepick~ for Pd on Windows: Pd 0.55 for Windows, float and pd64, is built
+# once (windows/pd.sh, kept in build/windows/pd), and the windows preset
+# builds the external for each against its pd.dll; they go into the native
+# Pd package folders (NATIVE_BUILD_DIR/package/lanepick~ and, where it is
+# there, mcs.lanepick~ under that variant's names). Every recording scenario
+# of the native Pd suite plays in both Pds under wine, from folders whose
+# names hold spaces: float recordings must be identical to the native Pd's,
+# pd64's (64-bit float WAVs) equal to the renderer's output bit for bit. The
+# help patches must open in both with nothing on the console, and the
+# package folders copied into the user's %APPDATA%\Pd must be found there
+# without a path.
+#
 # The Debian packages it needs are installed when missing, if it runs as root
 # with apt-get; otherwise it names them, says the leg was skipped and exits 0.
 # Any failure exits non-zero.
@@ -44,6 +56,9 @@ requirements=(
   "groff-base:/usr/bin/groff"
   "zip:/usr/bin/zip"
   "unzip:/usr/bin/unzip"
+  "make:/usr/bin/make"
+  "xz-utils:/usr/bin/xz"
+  "debian-archive-keyring:/usr/share/keyrings/debian-archive-keyring.gpg"
 )
 . "$root/scripts/packages.sh"
 require_packages
@@ -77,6 +92,9 @@ elif [ "$sndfile_status" != 0 ]; then
   say "FAILED: libsndfile for Windows"
   exit 1
 fi
+
+say "Pd 0.55 for Windows, float and pd64 (built once, kept in build/windows/pd)"
+bash "$root/windows/pd.sh" "$build" || { say "FAILED: Pd for Windows"; exit 1; }
 
 say "configuring and building the windows preset"
 mkdir -p "$build"
@@ -151,6 +169,185 @@ printf '%s\n' "box lanepick~ 1 1" "rate 44100" "length 0.5 s" "input 1 file inpu
 render wav-input build/windows/render/scores/wav-input.score txt
 echo "windows-render: $passed passed, $failed failed"
 
+# ---- lanepick~ in Pd for Windows --------------------------------------------------
+
+native_package="$native/package"
+if [ ! -d "$native_package/lanepick~" ]; then
+  say "FAILED: no native Pd package folder $native_package/lanepick~; build the native tree first"
+  exit 1
+fi
+. "$root/scripts/cases.sh"
+
+say "checking the Pd externals and putting them into the native Pd package folders"
+for bits in 32 64; do
+  file="lanepick~.windows-amd64-$bits.dll"
+  external="$build/pd/$file"
+  problems=()
+  if [ ! -f "$external" ]; then
+    problems+=("not built")
+  else
+    dump=$(x86_64-w64-mingw32-objdump -p "$external")
+    grep -q '^Magic.*20b' <<<"$dump" && grep -q 'x86-64' < <(x86_64-w64-mingw32-objdump -f "$external") ||
+      problems+=("not a 64-bit x86-64 DLL")
+    grep -qE '^\s+\[ *[0-9]+\] lanepick_tilde_setup$' <<<"$dump" || problems+=("does not export lanepick_tilde_setup")
+    # Nothing beside the external but Pd's own files: the C++ run-time is in it.
+    others=$(sed -n 's/^\s*DLL Name: //p' <<<"$dump" | grep -vxE 'KERNEL32.dll|msvcrt.dll|pd.dll' | paste -sd ' ' || true)
+    [ -z "$others" ] || problems+=("imports $others")
+    cp "$external" "$native_package/lanepick~/"
+    if [ -d "$native_package/mcs.lanepick~" ]; then
+      cp "$external" "$native_package/mcs.lanepick~/mcs.${file}"
+    fi
+  fi
+  report "$file"
+done
+
+# pd_windows PRECISION DIR ARGUMENT...: Pd for Windows (float or double) in
+# DIR, headless, its console into DIR/console.txt. The problems found go to
+# the array problems; where the console must be empty, so says EMPTY=1.
+pd_windows() {
+  local precision=$1 dir=$2 status=0
+  shift 2
+  (cd "$dir" && timeout 120 "$run" "$prefix" "$build/pd/$precision/bin/pd.com" -nogui -batch -nosound -noprefs \
+    -stderr -r 44100 "$@" >console.txt 2>&1) || status=$?
+  [ "$status" = 0 ] || problems+=("Pd exited $status: $(tail -c 300 "$dir/console.txt")")
+  if [ "${EMPTY:-0}" = 1 ] && [ -s "$dir/console.txt" ]; then
+    problems+=("the console says: $(head -c 300 "$dir/console.txt")")
+  elif grep -iqE "error|couldn't create" "$dir/console.txt"; then
+    problems+=("the console: $(grep -iE "error|couldn't create" "$dir/console.txt" | head -3 | paste -sd ' ')")
+  fi
+}
+
+# compare_recordings PRECISION SCENARIO DIR: the float Pd's recordings in DIR
+# must be identical to the native Pd's in SCENARIO; pd64's equal to the
+# renders there, bit for bit.
+compare_recordings() {
+  local precision=$1 scenario=$2 dir=$3 recording
+  if [ "$precision" = float ]; then
+    for recording in "$scenario"/out*.wav; do
+      cmp -s "$recording" "$dir/$(basename "$recording")" ||
+        problems+=("$(basename "$recording") differs: $(cmp "$recording" "$dir/$(basename "$recording")" 2>&1 || true)")
+    done
+  elif ! python3 "$root/tests/windows/pd64_recordings.py" "$scenario" "$dir" >"$dir/compared.txt"; then
+    problems+=("$(grep -m 3 FAIL "$dir/compared.txt" | paste -sd ' ')")
+  fi
+}
+
+# prepare PRECISION SCENARIO DIR: the scenario's patch and inputs in DIR; in
+# pd64 the patch writes 64-bit float WAVs.
+prepare() {
+  local precision=$1 scenario=$2 dir=$3
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  find "$scenario" -maxdepth 1 -name 'in*.wav' -exec cp -t "$dir" {} +
+  if [ "$precision" = float ]; then
+    cp "$scenario/case.pd" "$dir/"
+  else
+    sed 's/write -bytes 4 /write -bytes 8 /g' "$scenario/case.pd" >"$dir/case.pd"
+  fi
+}
+
+say "playing the native Pd suite's scenarios, to play them again in Pd for Windows"
+ctest --test-dir "$native" -L pd -R PdAgainstRenderer --no-tests=error --output-on-failure >"$build/pd-native.log" 2>&1 ||
+  { cat "$build/pd-native.log"; say "FAILED: the native Pd suite"; exit 1; }
+
+# Folders whose names hold spaces, as Windows users' do.
+runs="$build/pd runs"
+search="$runs/Pd externals/lanepick~"
+rm -rf "$runs"
+mkdir -p "$runs/Pd externals"
+cp -r "$native_package"/. "$runs/Pd externals/"
+
+say "playing the scenarios in Pd for Windows under wine, float and pd64, with -path \"$search\""
+scenarios=()
+for scenario in "$native"/tests/pd/runs/*/; do
+  scenario=${scenario%/}
+  [ -f "$scenario/case.pd" ] && [ -f "$scenario/out0.wav" ] && [ -f "$scenario/box0.score" ] || continue
+  scenarios+=("$scenario")
+  for precision in float double; do
+    dir="$runs/$precision/$(basename "$scenario")"
+    prepare "$precision" "$scenario" "$dir"
+    problems=()
+    pd_windows "$precision" "$dir" -path "$search" case.pd
+    [ ${#problems[@]} != 0 ] || compare_recordings "$precision" "$scenario" "$dir"
+    report "$precision $(basename "$scenario")"
+  done
+done
+if [ ${#scenarios[@]} = 0 ]; then
+  say "FAILED: the native Pd suite left no scenarios"
+  exit 1
+fi
+
+# The comparison of pd64's recordings sees one changed bit.
+problems=()
+tampered="$runs/tampered"
+cp -r "$runs/double/$(basename "${scenarios[0]}")" "$tampered"
+printf '\001' | dd of="$tampered/out0.wav" bs=1 seek=$(($(stat -c %s "$tampered/out0.wav") - 8)) conv=notrunc status=none
+if python3 "$root/tests/windows/pd64_recordings.py" "${scenarios[0]}" "$tampered" >"$tampered/compared.txt"; then
+  problems+=("a recording with one changed bit passed for the renderer's")
+fi
+report "pd64's comparison finds a changed bit"
+
+quitter='#N canvas 0 0 400 300 12;
+#X obj 10 10 loadbang;
+#X obj 10 40 delay 10;
+#X msg 10 70 \; pd quit;
+#X connect 0 0 1 0;
+#X connect 1 0 2 0;'
+say "opening the help patches in Pd for Windows"
+for precision in float double; do
+  for help in "$runs/Pd externals"/*/*-help.pd; do
+    dir="$runs/help $precision $(basename "$help" .pd)"
+    mkdir -p "$dir"
+    printf '%s\n' "$quitter" >"$dir/quit.pd"
+    problems=()
+    EMPTY=1 pd_windows "$precision" "$dir" -path "$search" "$help" quit.pd
+    report "$precision opens $(basename "$help") with nothing on the console"
+  done
+done
+
+# The variant's folder, where the package has it, loads its own copy of the
+# external, whose setup routine registers both classes.
+if [ -d "$runs/Pd externals/mcs.lanepick~" ]; then
+  for precision in float double; do
+    bits=32
+    [ "$precision" = float ] || bits=64
+    dir="$runs/variant $precision"
+    mkdir -p "$dir"
+    printf '%s\n' "$quitter" '#X obj 10 200 mcs.lanepick~ 2 1;' >"$dir/variant.pd"
+    problems=()
+    pd_windows "$precision" "$dir" -verbose -path "$runs/Pd externals/mcs.lanepick~" variant.pd
+    grep -qF "mcs.lanepick~/mcs.lanepick~.windows-amd64-$bits.dll and succeeded" "$dir/console.txt" ||
+      problems+=("Pd did not load mcs.lanepick~.windows-amd64-$bits.dll")
+    report "$precision creates [mcs.lanepick~ 2 1] from the variant's folder"
+  done
+fi
+
+# Pd 0.55 for Windows searches %APPDATA%\Pd by itself (-verbose lists it),
+# not Documents\Pd\externals, which only its GUI's preferences add.
+user_folder="$prefix/drive_c/users/$(id -un)/AppData/Roaming/Pd"
+say "the package folders in the user's folder $user_folder, found without a path"
+remove_installed() {
+  local folder
+  for folder in "$native_package"/*/; do rm -rf "${user_folder:?}/$(basename "$folder")"; done
+}
+remove_installed
+mkdir -p "$user_folder"
+cp -r "$native_package"/. "$user_folder/"
+for precision in float double; do
+  bits=32
+  [ "$precision" = float ] || bits=64
+  dir="$runs/installed $precision"
+  prepare "$precision" "${scenarios[0]}" "$dir"
+  problems=()
+  pd_windows "$precision" "$dir" -verbose case.pd
+  grep -qF "AppData/Roaming/Pd/lanepick~/lanepick~.windows-amd64-$bits.dll and succeeded" "$dir/console.txt" ||
+    problems+=("Pd did not load lanepick~.windows-amd64-$bits.dll from the user's folder")
+  [ ${#problems[@]} != 0 ] || compare_recordings "$precision" "${scenarios[0]}" "$dir"
+  report "$precision finds the package in %APPDATA%\\Pd"
+done
+remove_installed
+echo "windows-pd: $cases_passed passed, $cases_failed failed"
+
 # ---- Package ---------------------------------------------------------------------
 
 say "assembling and checking the package"
@@ -192,4 +389,4 @@ else
 fi
 
 say "done in $((SECONDS - started)) s"
-[ "$failed" = 0 ] && [ "$package_failed" = 0 ]
+[ "$failed" = 0 ] && [ "$cases_failed" = 0 ] && [ "$package_failed" = 0 ]

@@ -15,8 +15,10 @@ shift
 export WINEPREFIX=$prefix
 export WINEARCH=win64
 export WINEDEBUG=-all
-# No Mono or Gecko installer prompts when the prefix is made.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installer prompts when the prefix is made, and no ALSA
+# driver: without a sound card it fills the console of a program that looks
+# for audio devices (Pd, even with -nosound).
+export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv=d"
 
 if [ -x /usr/lib/wine/wine64 ]; then
   wine=/usr/lib/wine/wine64

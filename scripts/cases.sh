@@ -1,0 +1,16 @@
+# Sourced by test scripts that check cases one by one: each case fills the
+# array problems (empty when it passed), then report NAME prints one line for
+# it ("ok: NAME", or "FAILED: NAME: PROBLEM" for each problem) and counts it
+# in cases_passed or cases_failed.
+cases_passed=0
+cases_failed=0
+
+report() {
+  if [ ${#problems[@]} = 0 ]; then
+    echo "  ok: $1"
+    cases_passed=$((cases_passed + 1))
+  else
+    for problem in "${problems[@]}"; do echo "  FAILED: $1: $problem"; done
+    cases_failed=$((cases_failed + 1))
+  fi
+}
