@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hostbase/arguments.h"
+
 // Marks an external's Pd setup routine, the one name it exports: on Windows
 // a DLL that exports anything by name exports only what is marked.
 #if defined(_WIN32)
