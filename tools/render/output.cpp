@@ -150,6 +150,7 @@ public:
     WavWriter(const WavTarget &target, double rate, SampleFormat format) : path_(target.name)
     {
         clips_ = format == SampleFormat::s24 || format == SampleFormat::s16;
+        single_ = format == SampleFormat::f32;
         file_ = open_wav(target, rate, format);
     }
     ~WavWriter() override
@@ -270,6 +271,7 @@ public:
     WavStream(double rate, SampleFormat format, int64_t frames) : frame_(rate, format, frames), frames_(frames)
     {
         clips_ = format == SampleFormat::s24 || format == SampleFormat::s16;
+        single_ = format == SampleFormat::f32;
         const std::string header = frame_.header();
         std::fwrite(header.data(), 1, header.size(), stdout);
         SF_VIRTUAL_IO io = device();
@@ -339,13 +341,19 @@ std::string unique_suffix()
 
 } // namespace
 
+// The smallest magnitude that a double rounds to infinity as a 32-bit float:
+// halfway between the largest float and 2^128.
+constexpr double float_overflow = 0x1.ffffffp127;
+
 void SampleWriter::write(const double *samples, size_t count)
 {
     bool all_finite = true;
     for (size_t i = 0; i < count; ++i) {
         const double m = std::fabs(samples[i]);
-        if (!std::isfinite(m)) {
-            if (nonfinite_++ == 0) first_nonfinite_ = written_ + static_cast<int64_t>(i);
+        const int64_t frame = written_ + static_cast<int64_t>(i);
+        if (single_ && std::isfinite(m) && m >= float_overflow && overflowed_++ == 0) first_overflowed_ = frame;
+        if (!std::isfinite(m) || (single_ && m >= float_overflow)) {
+            if (nonfinite_++ == 0) first_nonfinite_ = frame;
             all_finite = false;
             continue;
         }
@@ -381,6 +389,10 @@ std::string SampleWriter::summary(double rate) const
 
 std::string SampleWriter::nonfinite_warning(double rate) const
 {
+    if (overflowed_ > 0)
+        return "warning: the output has " + std::to_string(overflowed_) +
+               " sample(s) beyond the range of 32-bit floats, the first at " + seconds_text(first_overflowed_, rate) +
+               "; f32 has no such values, so they are written as infinite";
     if (!clips_ || nonfinite_ == 0) return "";
     return "warning: the output has " + std::to_string(nonfinite_) +
            " non-finite sample(s) (NaN or infinite), the first at " + seconds_text(first_nonfinite_, rate) +

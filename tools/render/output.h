@@ -68,26 +68,29 @@ public:
     double peak() const { return peak_; }            // the largest finite magnitude
     int64_t clipped() const { return clipped_; }     // finite samples beyond full scale, for integer formats
     bool clips() const { return clips_; }            // whether the format clips at full scale
-    int64_t nonfinite() const { return nonfinite_; } // NaN and infinite samples
+    int64_t nonfinite() const { return nonfinite_; } // NaN and infinite samples, as written
     int64_t first_nonfinite() const { return first_nonfinite_; } // its frame, -1 when there is none
     int64_t written() const { return written_; }                 // frames so far
 
     // What was written, in one line: the peak level, the samples clipped for
     // an integer format, and the non-finite samples and where the first is.
     std::string summary(double rate) const;
-    // What the non-finite samples became in an integer format, or "".
+    // What the non-finite samples became in an integer format, and which
+    // samples became infinite in a 32-bit float one, or "".
     std::string nonfinite_warning(double rate) const;
 
 protected:
     virtual void put(const double *samples, size_t count) = 0;
     bool clips_ = false;
+    bool single_ = false; // whether samples are stored as 32-bit floats
 
 private:
     double peak_ = 0.0;
     int64_t clipped_ = 0;
     int64_t written_ = 0; // frames so far
     int64_t nonfinite_ = 0, first_nonfinite_ = -1;
-    std::vector<double> finite_; // samples with the non-finite ones made 0, for integer formats
+    int64_t overflowed_ = 0, first_overflowed_ = -1; // finite samples past the range of 32-bit floats
+    std::vector<double> finite_;                     // samples with the non-finite ones made 0, for integer formats
 };
 
 std::unique_ptr<SampleWriter> open_samples(const std::string &path, const std::string &kind, double rate,
