@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -115,33 +116,64 @@ void end_as_interrupted(int)
 {
 }
 #else
-// Ends the program as the signal would have without the handler.
-void end_as_interrupted(int signal_number)
+// What each caught signal did before the handler, restored to end the
+// program as the signal would have without it.
+struct sigaction before_catching[NSIG];
+
+// Faults of the program itself cannot wait for the renames: the faulting
+// instruction or abort() would only come back.
+bool can_wait(int signal_number)
 {
-    remove_interrupted_files();
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
+    for (int fault : {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS})
+        if (signal_number == fault) return false;
+    return true;
 }
 
-extern "C" void on_interrupt(int signal_number)
+// A fault raised by an instruction (not sent) comes back when the handler
+// returns, under the disposition restored.
+bool raised_by_instruction(int signal_number, const siginfo_t *info)
 {
-    if (interrupts_held.load() > 0) {
+    return !can_wait(signal_number) && signal_number != SIGABRT && info != nullptr && info->si_code > 0;
+}
+
+void end_as_interrupted(int signal_number, bool returns = false)
+{
+    remove_interrupted_files();
+    sigaction(signal_number, &before_catching[signal_number], nullptr);
+    if (!returns) raise(signal_number);
+}
+
+extern "C" void on_interrupt(int signal_number, siginfo_t *info, void *)
+{
+    if (interrupts_held.load() > 0 && can_wait(signal_number)) {
         interrupt_pending.store(signal_number);
         return;
     }
-    end_as_interrupted(signal_number);
+    end_as_interrupted(signal_number, raised_by_instruction(signal_number, info));
+}
+
+// Every signal whose default action ends the program; SIGKILL cannot be caught.
+std::vector<int> ending_signals()
+{
+    std::vector<int> signals{SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT,  SIGBUS,  SIGFPE,
+                             SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM,  SIGXCPU, SIGXFSZ,
+                             SIGPROF, SIGSYS,  SIGPOLL, SIGPWR,  SIGSTKFLT, SIGVTALRM};
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
+    return signals;
 }
 
 void catch_interrupts()
 {
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction action {
-        }, before{};
-        action.sa_handler = on_interrupt;
-        sigemptyset(&action.sa_mask);
+    for (int signal_number : ending_signals()) {
+        struct sigaction action {};
+        action.sa_sigaction = on_interrupt;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        // Another signal waits while the files are removed.
+        sigfillset(&action.sa_mask);
+        struct sigaction &before = before_catching[signal_number];
         sigaction(signal_number, &action, &before);
         // A signal the command was started to ignore stays ignored.
-        if (before.sa_handler == SIG_IGN) sigaction(signal_number, &before, nullptr);
+        if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN) sigaction(signal_number, &before, nullptr);
     }
 }
 #endif

@@ -20,10 +20,12 @@ bool stderr_is_terminal();
 // there keep their bytes: lines end with a plain "\n" everywhere.
 void binary_stdout();
 
-// Files that must not outlive the command when it is stopped by SIGINT,
-// SIGTERM or SIGHUP (Ctrl+C or Ctrl+Break on Windows): each is removed
-// before the program ends as the signal would end it. A signal that comes
-// while the files are being put in place waits until they are.
+// Files that must not outlive the command when a signal ends it (any whose
+// default action ends a program: SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT,
+// SIGALRM, SIGUSR1, ...; Ctrl+C or Ctrl+Break on Windows): each is removed
+// before the program ends as the signal would end it. A signal sent while
+// the files are being put in place waits until they are; a fault of the
+// program itself does not.
 void remove_when_interrupted(const std::string &path);
 void keep_when_interrupted(const std::string &path);
 
