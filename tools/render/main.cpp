@@ -51,7 +51,7 @@ struct Written {
 
 // The plot's picture of the render, the gains measured by playing the score again.
 PlotData picture_of(const Job &job, const ColumnGatherer &waveform, const ColumnGatherer &control, int inputs,
-                    Progress &progress)
+                    const std::vector<int> &named, Progress &progress)
 {
     const Score &score = job.score;
     PlotData picture;
@@ -75,8 +75,7 @@ PlotData picture_of(const Job &job, const ColumnGatherer &waveform, const Column
     request.window = job.window;
     request.lenient = job.line.lenient;
     request.progress = [&](int n) { return progress.reporter("measuring gains (render " + std::to_string(n) + ")"); };
-    std::string problem = named_inputs(job.line.plot_inputs, inputs, &request.named);
-    if (!problem.empty()) throw std::runtime_error("--plot-inputs: " + problem);
+    request.named = named;
     picture.gains = measure_gains(score, request, &picture.note);
     return picture;
 }
@@ -90,7 +89,6 @@ Written render_outputs(const Job &job, OutputSet &outputs, Progress &progress)
     const bool plotted = !targets.plot.empty();
     const SampleFormat format = format_of(job.line.format);
     std::unique_ptr<SampleWriter> writer;
-    // Standard output gets nothing before the render's checks have passed.
     const auto open = [&] {
         if (writer) return;
         writer = targets.to_standard_output()
@@ -98,6 +96,7 @@ Written render_outputs(const Job &job, OutputSet &outputs, Progress &progress)
                      : open_samples(outputs.add(targets.out), targets.kind, score.rate, format);
     };
     if (!targets.to_standard_output()) open();
+    std::vector<int> named; // the inputs --plot-inputs names
     ColumnGatherer waveform(job.window.first, job.window.second), control(job.window.first, job.window.second);
     RenderOptions options;
     // Audio on standard output leaves the log to standard error.
@@ -108,8 +107,13 @@ Written render_outputs(const Job &job, OutputSet &outputs, Progress &progress)
         std::fprintf(stderr, "%s\n", w.c_str());
     };
     options.progress = progress.reporter("rendering");
-    options.sink = [&](const double *samples, int count) {
+    // Standard output gets nothing before every check has passed.
+    options.checked = [&](const Rendering &r) {
+        std::string problem = named_inputs(job.line.plot_inputs, r.inputs, &named);
+        if (!problem.empty()) throw std::runtime_error("--plot-inputs: " + problem);
         open();
+    };
+    options.sink = [&](const double *samples, int count) {
         writer->write(samples, static_cast<size_t>(count));
         if (plotted) waveform.add(samples, static_cast<size_t>(count));
     };
@@ -119,10 +123,9 @@ Written render_outputs(const Job &job, OutputSet &outputs, Progress &progress)
         };
     Rendering main = render_score(score, options);
     if (options.log != nullptr) std::fflush(options.log);
-    open();
     writer->close();
     if (plotted) {
-        PlotData picture = picture_of(job, waveform, control, main.inputs, progress);
+        PlotData picture = picture_of(job, waveform, control, main.inputs, named, progress);
         progress.clear();
         write_plot(outputs.add(targets.plot), picture);
     }
