@@ -83,6 +83,56 @@ TEST_P(OutputCollisions, AreRefusedBeforeRenderingAndLeaveEveryFileAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Render, OutputCollisions, ::testing::ValuesIn(collision_cases), case_name<CollisionCase>);
 
+// Standard output redirected to a file is one of the command's outputs: no
+// output replaces it while the audio or the log goes there.
+struct RedirectCase {
+    const char *name;
+    const char *args;    // after "s.score"
+    const char *into;    // the file standard output is redirected to
+    bool link;           // link.png made a link to same.png first
+    const char *message; // standard error, whole; "" for a command that succeeds
+};
+
+const RedirectCase redirect_cases[] = {
+    {"plot_of_the_audio", "-o - --plot same.png", "same.png", false,
+     "lanepick-render: standard output and the plot same.png are one file; name another with --plot"},
+    {"plot_linked_to_the_audio", "-o - --plot link.png", "same.png", true,
+     "lanepick-render: standard output and the plot link.png are one file; name another with --plot"},
+    {"plot_of_the_log", "-o out.txt --plot same.png", "same.png", false,
+     "lanepick-render: standard output and the plot same.png are one file; name another with --plot"},
+    {"output_of_the_log", "-o out.txt", "out.txt", false,
+     "lanepick-render: standard output (the event log) and the output out.txt are one file; send the log "
+     "elsewhere, or give -q"},
+    {"output_of_a_quiet_command", "-o out.txt -q", "out.txt", false, ""},
+    {"plot_beside_the_audio", "-o - --type txt --plot other.png", "same.png", false, ""},
+};
+
+class RedirectedStandardOutput : public RenderCommand, public ::testing::WithParamInterface<RedirectCase> {};
+
+TEST_P(RedirectedStandardOutput, IsOneOfTheOutputs)
+{
+    const RedirectCase &c = GetParam();
+    if (!render::can_plot()) GTEST_SKIP() << "built without cairo";
+    spit(work() / "s.score", "box lanepick~ 1 1\nlength 64 samples\ninput 1 const 0.5\n");
+    if (c.link) {
+        spit(work() / "same.png", "");
+        fs::create_symlink("same.png", work() / "link.png");
+    }
+    const Result r = lanepick_test::run_in(
+        work(), "{ '" LANEPICK_RENDER_COMMAND "' s.score " + std::string(c.args) + " >" + c.into + "; }", root_);
+    if (std::string(c.message).empty()) {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(slurp(work() / c.into).empty());
+        return;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string(c.message) + "\n");
+    EXPECT_EQ(slurp(work() / c.into), "") << "nothing is rendered";
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, RedirectedStandardOutput, ::testing::ValuesIn(redirect_cases),
+                         case_name<RedirectCase>);
+
 struct DemoCase {
     const char *name;
     const char *args;

@@ -15,6 +15,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -65,6 +66,30 @@ bool stderr_is_terminal()
     return isatty(fileno(stderr)) != 0;
 #endif
 }
+
+#ifdef _WIN32
+bool standard_output_is(const std::string &path)
+{
+    BY_HANDLE_FILE_INFORMATION out{}, file{};
+    if (!GetFileInformationByHandle(GetStdHandle(STD_OUTPUT_HANDLE), &out)) return false;
+    HANDLE h =
+        CreateFileW(std::filesystem::path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool known = GetFileInformationByHandle(h, &file);
+    CloseHandle(h);
+    return known && out.dwVolumeSerialNumber == file.dwVolumeSerialNumber &&
+           out.nFileIndexHigh == file.nFileIndexHigh && out.nFileIndexLow == file.nFileIndexLow;
+}
+#else
+bool standard_output_is(const std::string &path)
+{
+    struct stat out {
+    }, file{};
+    return fstat(STDOUT_FILENO, &out) == 0 && stat(path.c_str(), &file) == 0 && out.st_dev == file.st_dev &&
+           out.st_ino == file.st_ino;
+}
+#endif
 
 void binary_stdout()
 {

@@ -16,6 +16,10 @@ std::string default_module_file(const char *argv0);
 // Whether standard error is a terminal, for progress lines.
 bool stderr_is_terminal();
 
+// Whether standard output is the file at path, through whatever links: a
+// command's outputs must not replace what it writes there.
+bool standard_output_is(const std::string &path);
+
 // Puts standard output in binary mode, so that the log and audio written
 // there keep their bytes: lines end with a plain "\n" everywhere.
 void binary_stdout();

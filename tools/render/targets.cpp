@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "tools/render/output.h"
+#include "tools/render/platform.h"
 #include "tools/render/plot.h"
 
 namespace render {
@@ -56,6 +57,14 @@ std::string choose_targets(const CommandLine &line, Targets *targets)
     if (!targets->to_standard_output() && !targets->plot.empty() && same_file(targets->out, targets->plot))
         return "the output " + targets->out + " and the plot " + targets->plot +
                " are one file; name another with --plot";
+    // What goes to standard output, the audio or the log, must not be replaced by an output.
+    if (targets->to_standard_output() || !line.quiet) {
+        if (!targets->plot.empty() && standard_output_is(targets->plot))
+            return "standard output and the plot " + targets->plot + " are one file; name another with --plot";
+        if (!targets->to_standard_output() && standard_output_is(targets->out))
+            return "standard output (the event log) and the output " + targets->out +
+                   " are one file; send the log elsewhere, or give -q";
+    }
     if (!targets->to_standard_output()) {
         std::string problem = output_path_problem(targets->out, "the output " + targets->out);
         if (!problem.empty()) return problem;
