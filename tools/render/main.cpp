@@ -57,7 +57,7 @@ PlotData picture_of(const Job &job, const ColumnGatherer &waveform, const Column
     PlotData picture;
     picture.title =
         job.line.score.empty() ? "lanepick-render demo" : std::filesystem::path(job.line.score).filename().string();
-    picture.title += ": " + score.box_text;
+    picture.title = drawable_text(picture.title + ": " + score.box_text);
     picture.rate = score.rate;
     picture.from = job.window.first;
     picture.to = job.window.second;
@@ -127,7 +127,7 @@ Written render_outputs(const Job &job, OutputSet &outputs, Progress &progress)
     if (plotted) {
         PlotData picture = picture_of(job, waveform, control, main.inputs, named, progress);
         progress.clear();
-        write_plot(outputs.add(targets.plot), picture);
+        write_plot(outputs.add(targets.plot), picture, targets.plot);
     }
     progress.clear();
     outputs.commit();
