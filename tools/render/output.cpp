@@ -24,6 +24,7 @@
 #endif
 
 #include "tools/render/platform.h"
+#include "tools/render/test_hooks.h"
 
 namespace render {
 
@@ -332,6 +333,13 @@ std::string seconds_text(int64_t frame, double rate)
     return text;
 }
 
+// The folder a file at path is in ("." for a bare name).
+std::filesystem::path folder_of(const std::string &path)
+{
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
 std::string unique_suffix()
 {
     static int count = 0;
@@ -441,7 +449,8 @@ const std::string &OutputSet::add(const std::string &target)
 {
     auto item = std::make_unique<Item>();
     item->target = target;
-    item->temp = target + ".partial-" + unique_suffix();
+    item->path = written_path(target);
+    item->temp = item->path + ".partial-" + unique_suffix();
     remove_when_interrupted(item->temp);
     items_.push_back(std::move(item));
     return items_.back()->temp;
@@ -459,16 +468,20 @@ void OutputSet::roll_back()
     std::error_code ignored;
     for (const auto &item : items_) {
         if (item->placed) {
-            std::filesystem::rename(item->target, item->temp, ignored);
+            std::filesystem::rename(item->path, item->temp, ignored);
             item->placed = false;
         }
-        if (item->set_aside) std::filesystem::rename(item->previous, item->target, ignored);
+        if (item->set_aside) std::filesystem::rename(item->previous, item->path, ignored);
         item->set_aside = false;
     }
 }
 
 void OutputSet::commit()
 {
+    std::vector<std::string> folders;
+    for (const auto &item : items_) folders.push_back(folder_of(item->path).string());
+    // Taken before signals are held, so that a command waiting here can still be stopped.
+    FolderLocks locked(folders);
     for (const auto &item : items_) {
         std::string problem = output_path_problem(item->target, item->target);
         if (!problem.empty()) throw std::runtime_error(problem);
@@ -479,9 +492,9 @@ void OutputSet::commit()
     // onto nothing (which every platform allows) and can be taken back.
     for (const auto &item : items_) {
         std::error_code error;
-        if (!std::filesystem::exists(item->target, error)) continue;
-        item->previous = item->target + ".previous-" + unique_suffix();
-        std::filesystem::rename(item->target, item->previous, error);
+        if (!std::filesystem::exists(item->path, error)) continue;
+        item->previous = item->path + ".previous-" + unique_suffix();
+        std::filesystem::rename(item->path, item->previous, error);
         if (error) {
             roll_back();
             throw std::runtime_error("cannot replace " + item->target + ": " + error.message());
@@ -490,12 +503,13 @@ void OutputSet::commit()
     }
     for (const auto &item : items_) {
         std::error_code error;
-        std::filesystem::rename(item->temp, item->target, error);
+        std::filesystem::rename(item->temp, item->path, error);
         if (error) {
             roll_back();
             throw std::runtime_error("cannot write " + item->target + ": " + error.message());
         }
         item->placed = true;
+        if (item == items_.front()) test_stop("commit");
     }
     std::error_code ignored;
     for (const auto &item : items_)
@@ -503,16 +517,33 @@ void OutputSet::commit()
     committed_ = true;
 }
 
+std::string written_path(const std::string &path)
+{
+    namespace fs = std::filesystem;
+    fs::path at = path;
+    // As many links as the system follows; past that, a loop, which
+    // output_path_problem reports.
+    for (int links = 0; links < 40; ++links) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(at, error))) break;
+        const fs::path to = fs::read_symlink(at, error);
+        if (error) break;
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    return at.string();
+}
+
 std::string output_path_problem(const std::string &path, const std::string &what)
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const std::string written = written_path(path);
+    const fs::file_status status = fs::status(written, error);
+    if (error && error != std::errc::no_such_file_or_directory) return "cannot write " + what + ": " + error.message();
     if (fs::is_directory(status)) return what + " is a folder; only a regular file there would be replaced";
     if (fs::exists(status) && !fs::is_regular_file(status))
         return what + " is not a regular file; only a regular file there would be replaced";
-    fs::path folder = fs::path(path).parent_path();
-    if (folder.empty()) folder = ".";
+    const fs::path folder = folder_of(written);
     const fs::file_status folder_status = fs::status(folder, error);
     if (!fs::exists(folder_status)) return "the folder " + folder.string() + " for " + what + " does not exist";
     if (!fs::is_directory(folder_status)) return folder.string() + ", the folder for " + what + ", is not a folder";

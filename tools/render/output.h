@@ -23,16 +23,21 @@ public:
     OutputSet(const OutputSet &) = delete;
     OutputSet &operator=(const OutputSet &) = delete;
 
-    // The temporary file to write for target.
+    // The temporary file to write for target, beside the file a target
+    // that is a symbolic link leads to, which is the one written.
     const std::string &add(const std::string &target);
     // Replaces the targets, all or none. Only a regular file is ever
-    // replaced. Throws std::runtime_error saying what stood in the way.
+    // replaced. Another lanepick-render putting files in the same folders
+    // in place meanwhile waits until this is done. Throws
+    // std::runtime_error saying what stood in the way.
     void commit();
     std::vector<std::string> targets() const;
 
 private:
     struct Item {
-        std::string target, temp, previous;
+        std::string target; // as named
+        std::string path;   // the file written: target, or where its links lead
+        std::string temp, previous;
         bool set_aside = false; // an older target renamed to previous
         bool placed = false;    // temp renamed to target
     };
@@ -40,6 +45,10 @@ private:
     std::vector<std::unique_ptr<Item>> items_;
     bool committed_ = false;
 };
+
+// The file that writing path writes: path, or where the symbolic links at
+// path lead (each relative to the folder of its link).
+std::string written_path(const std::string &path);
 
 // What keeps a file from being written at path, in plain words, or "" when
 // nothing does: a missing or unwritable folder, or something other than a

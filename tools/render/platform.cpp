@@ -1,7 +1,9 @@
 // Operating-system specifics.
 #include "tools/render/platform.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -10,11 +12,16 @@
 #include <system_error>
 #include <vector>
 
+#include "tools/render/test_hooks.h"
+
 #ifdef _WIN32
+#include <cwctype>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -228,6 +235,83 @@ void keep_when_interrupted(const std::string &path)
             return;
         }
 }
+
+#ifdef _WIN32
+namespace {
+
+// A mutex named after the folder's full path, as Windows spells the same
+// folder alike in every process (letters compared in upper case).
+std::wstring folder_mutex_name(const std::string &folder)
+{
+    std::wstring path = std::filesystem::absolute(std::filesystem::path(folder)).lexically_normal().wstring();
+    uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (wchar_t c : path) hash = (hash ^ static_cast<uint64_t>(towupper(c))) * 1099511628211ull;
+    return L"Local\\lanepick-render-" + std::to_wstring(hash);
+}
+
+} // namespace
+
+FolderLocks::FolderLocks(const std::vector<std::string> &folders)
+{
+    std::vector<std::wstring> names;
+    for (const std::string &folder : folders) names.push_back(folder_mutex_name(folder));
+    // Taken in one order by every command, so that two never wait for each other.
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::wstring &name : names) {
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+        if (mutex == nullptr) continue;
+        if (WaitForSingleObject(mutex, 0) == WAIT_TIMEOUT) {
+            test_stop("lock-wait");
+            WaitForSingleObject(mutex, INFINITE);
+        }
+        held_.push_back(reinterpret_cast<intptr_t>(mutex));
+    }
+}
+
+FolderLocks::~FolderLocks()
+{
+    for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
+        ReleaseMutex(reinterpret_cast<HANDLE>(*it));
+        CloseHandle(reinterpret_cast<HANDLE>(*it));
+    }
+}
+#else
+FolderLocks::FolderLocks(const std::vector<std::string> &folders)
+{
+    // The folder itself is locked, so that no lock file is left behind.
+    std::vector<std::pair<std::pair<dev_t, ino_t>, int>> opened;
+    for (const std::string &folder : folders) {
+        const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat status {};
+        if (fd < 0) continue;
+        if (fstat(fd, &status) != 0) {
+            close(fd);
+            continue;
+        }
+        opened.push_back({{status.st_dev, status.st_ino}, fd});
+    }
+    // Taken in one order by every command, so that two never wait for each other.
+    std::sort(opened.begin(), opened.end());
+    for (size_t i = 0; i < opened.size(); ++i) {
+        const int fd = opened[i].second;
+        if (i > 0 && opened[i].first == opened[i - 1].first) {
+            close(fd);
+            continue;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            test_stop("lock-wait");
+            while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {}
+        }
+        held_.push_back(fd);
+    }
+}
+
+FolderLocks::~FolderLocks()
+{
+    for (intptr_t fd : held_) close(static_cast<int>(fd));
+}
+#endif
 
 InterruptsHeld::InterruptsHeld()
 {

@@ -2,7 +2,9 @@
 // Windows beside the POSIX one.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace render {
 
@@ -41,6 +43,21 @@ public:
     ~InterruptsHeld();
     InterruptsHeld(const InterruptsHeld &) = delete;
     InterruptsHeld &operator=(const InterruptsHeld &) = delete;
+};
+
+// While one lives, no other lanepick-render puts files in place in any of
+// the folders named, so that two commands writing the same outputs leave
+// the complete set of one of them. It waits for a command that holds one.
+// Where a file system cannot lock, the folder goes unlocked.
+class FolderLocks {
+public:
+    explicit FolderLocks(const std::vector<std::string> &folders);
+    ~FolderLocks();
+    FolderLocks(const FolderLocks &) = delete;
+    FolderLocks &operator=(const FolderLocks &) = delete;
+
+private:
+    std::vector<intptr_t> held_; // file descriptors, or on Windows mutex handles
 };
 
 } // namespace render
