@@ -27,8 +27,10 @@ namespace {
 
 using namespace render;
 
-SampleFormat format_of(const std::string &name)
+// The sample format --format names, or the kind's own when it names none.
+SampleFormat format_of(const std::string &name, const std::string &kind)
 {
+    if (name.empty()) return default_format(kind);
     if (name == "f64") return SampleFormat::f64;
     if (name == "s24") return SampleFormat::s24;
     if (name == "s16") return SampleFormat::s16;
@@ -87,13 +89,13 @@ Written render_outputs(const Job &job, OutputSet &outputs, Progress &progress)
     const Score &score = job.score;
     const Targets &targets = job.targets;
     const bool plotted = !targets.plot.empty();
-    const SampleFormat format = format_of(job.line.format);
+    const SampleFormat format = format_of(job.line.format, targets.kind);
     std::unique_ptr<SampleWriter> writer;
     const auto open = [&] {
         if (writer) return;
         writer = targets.to_standard_output()
                      ? open_standard_output(targets.kind, score.rate, format, score.length)
-                     : open_samples(outputs.add(targets.out), targets.kind, score.rate, format);
+                     : open_samples(outputs.add(targets.out), targets.kind, score.rate, format, score.length);
     };
     if (!targets.to_standard_output()) open();
     std::vector<int> named; // the inputs --plot-inputs names
@@ -167,8 +169,11 @@ int run(int argc, char **argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    if (targets.kind == ".wav" && score.rate > 2147483647.0)
-        return fail("a .wav output needs a sample rate below 2^31 Hz");
+    const SampleFormat format = format_of(line.format, targets.kind);
+    const std::string output_name = targets.to_standard_output() ? "standard output" : "the output " + targets.out;
+    if (std::string problem = sound_file_problem(targets.kind, score.rate, format, score.length, output_name);
+        !problem.empty())
+        return fail(problem);
     std::pair<int64_t, int64_t> window{0, score.length};
     if (line.plot_window) {
         std::string problem = window_frames(*line.plot_window, score.rate, score.length, &window);
@@ -200,9 +205,14 @@ int run(int argc, char **argv)
         return fail(e.what());
     }
     if (!line.quiet) {
-        if (targets.to_standard_output()) std::fprintf(stderr, "lanepick-render: wrote standard output\n");
+        // Not every player reads RF64: say when a .wav is one.
+        const std::string rf64 =
+            targets.kind == ".wav" && large_wav(format, score.length) ? " (RF64: past 4 GiB, a WAV's limit)" : "";
+        if (targets.to_standard_output())
+            std::fprintf(stderr, "lanepick-render: wrote standard output%s\n", rf64.c_str());
         for (const std::string &target : outputs.targets())
-            std::fprintf(stderr, "lanepick-render: wrote %s\n", std::filesystem::absolute(target).string().c_str());
+            std::fprintf(stderr, "lanepick-render: wrote %s%s\n", std::filesystem::absolute(target).string().c_str(),
+                         target == targets.out ? rf64.c_str() : "");
     }
     // A warning, so -q keeps it.
     if (!written.nonfinite.empty()) std::fprintf(stderr, "lanepick-render: %s\n", written.nonfinite.c_str());

@@ -55,18 +55,34 @@ std::string written_path(const std::string &path);
 // regular file standing at the path. what names the file ("the output").
 std::string output_path_problem(const std::string &path, const std::string &what);
 
-// Whether this build can write .wav files.
+// Whether this build can write files of kind (an ending output_kind gives).
+bool can_write(const std::string &kind);
 bool can_write_wav();
 
+// The sample format of an output of kind that --format does not name: s24
+// for .flac, which holds no floats, f32 for the others.
+SampleFormat default_format(const std::string &kind);
+
 #ifdef LANEPICK_HAVE_SNDFILE
-// libsndfile's format for a .wav output of format: the extensible header for
-// floats, which readers expect of them, the plain one for integers.
-int wav_file_format(SampleFormat format);
+// libsndfile's format for an output of kind in format, of frames frames: for
+// a .wav the extensible header for floats, which readers expect of them, the
+// plain one for integers, and RF64 when a WAV's sizes cannot hold the file.
+int sound_file_format(const std::string &kind, SampleFormat format, int64_t frames);
 #endif
 
+// Whether a .wav of frames frames in format is written as RF64: past 4 GiB,
+// where the 32-bit sizes of a WAV end.
+bool large_wav(SampleFormat format, int64_t frames);
+
+// What keeps a sound file output (.wav, .aiff, .flac) of kind in format at
+// rate, of frames frames, from being written, said of name; "" when
+// nothing does, and for other kinds.
+std::string sound_file_problem(const std::string &kind, double rate, SampleFormat format, int64_t frames,
+                               const std::string &name);
+
 // Samples written to a file as they come, in the form its ending names:
-// .wav (with format), .txt (one %.17g sample a line) or .f64 (little-endian
-// doubles). Throws std::runtime_error saying what went wrong.
+// .wav, .aiff or .flac (with format), .txt (one %.17g sample a line) or .f64
+// (little-endian doubles). Throws std::runtime_error saying what went wrong.
 class SampleWriter {
 public:
     virtual ~SampleWriter() = default;
@@ -103,7 +119,7 @@ private:
 };
 
 std::unique_ptr<SampleWriter> open_samples(const std::string &path, const std::string &kind, double rate,
-                                           SampleFormat format);
+                                           SampleFormat format, int64_t frames);
 
 // A writer of standard output, for "-o -", in the same bytes as a file of
 // that kind. A .wav starts with its final header, for a render of exactly
@@ -115,7 +131,8 @@ std::unique_ptr<SampleWriter> open_standard_output(const std::string &kind, doub
 // names it as its software, a .txt of one number a line.
 bool written_by_renderer(const std::string &path);
 
-// The ending of a file name that selects its kind: ".wav", ".txt", ".f64", or "".
+// The ending of a file name that selects its kind: ".wav", ".aiff" (for
+// ".aif" too), ".flac", ".txt", ".f64", or "".
 std::string output_kind(const std::string &path);
 
 } // namespace render

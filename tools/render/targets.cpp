@@ -19,6 +19,17 @@ std::string default_output(const CommandLine &line)
     return std::filesystem::path(line.score).stem().string() + ending;
 }
 
+// The kinds this build writes, for a message: ".wav, .aiff, .txt or .f64".
+std::string writable_kinds()
+{
+    std::vector<std::string> kinds;
+    for (const char *kind : {".wav", ".aiff", ".flac", ".txt", ".f64"})
+        if (can_write(kind)) kinds.push_back(kind);
+    std::string text;
+    for (size_t i = 0; i < kinds.size(); ++i) text += (i == 0 ? "" : i + 1 == kinds.size() ? " or " : ", ") + kinds[i];
+    return text;
+}
+
 } // namespace
 
 bool same_file(const std::string &a, const std::string &b)
@@ -49,10 +60,16 @@ std::string choose_targets(const CommandLine &line, Targets *targets)
     targets->kind = targets->to_standard_output() ? "." + (line.type.empty() ? std::string("wav") : line.type)
                                                   : output_kind(targets->out);
     const std::string named = targets->to_standard_output() ? "standard output" : targets->out;
-    if (!line.format.empty() && targets->kind != ".wav")
-        return "--format is for .wav outputs; " + named + " is " + targets->kind;
+    const bool sound_file = targets->kind == ".wav" || targets->kind == ".aiff" || targets->kind == ".flac";
+    if (!line.format.empty() && !sound_file)
+        return "--format is for .wav, .aiff and .flac outputs; " + named + " is " + targets->kind;
+    if (targets->kind == ".flac" && (line.format == "f32" || line.format == "f64"))
+        return "a .flac holds no floats: give --format s24 (its default) or s16 for " + named;
     if (targets->kind == ".wav" && !can_write_wav())
         return "this build writes no .wav (it was built without libsndfile); use .txt or .f64";
+    if (sound_file && !can_write(targets->kind))
+        return "this build writes no " + targets->kind + " (its libsndfile has no " +
+               (targets->kind == ".flac" ? "FLAC" : "AIFF") + "); use " + writable_kinds();
     if (!targets->plot.empty() && !can_plot()) return "this build draws no plots (it was built without cairo)";
     if (!targets->to_standard_output() && !targets->plot.empty() && same_file(targets->out, targets->plot))
         return "the output " + targets->out + " and the plot " + targets->plot +
