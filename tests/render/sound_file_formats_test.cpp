@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -58,10 +58,10 @@ ReadBack read_back(const std::string &path)
 
 struct FormatCase {
     const char *name;
-    const char *args;  // after "s.score -q"
-    const char *file;  // written
-    int format;        // libsndfile's, read back
-    double tolerance;  // of a sample within full scale; integers clip beyond it
+    const char *args; // after "s.score -q"
+    const char *file; // written
+    int format;       // libsndfile's, read back
+    double tolerance; // of a sample within full scale; integers clip beyond it
 };
 
 const FormatCase format_cases[] = {

@@ -65,11 +65,12 @@ std::string choose_targets(const CommandLine &line, Targets *targets)
         return "--format is for .wav, .aiff and .flac outputs; " + named + " is " + targets->kind;
     if (targets->kind == ".flac" && (line.format == "f32" || line.format == "f64"))
         return "a .flac holds no floats: give --format s24 (its default) or s16 for " + named;
-    if (targets->kind == ".wav" && !can_write_wav())
-        return "this build writes no .wav (it was built without libsndfile); use .txt or .f64";
     if (sound_file && !can_write(targets->kind))
-        return "this build writes no " + targets->kind + " (its libsndfile has no " +
-               (targets->kind == ".flac" ? "FLAC" : "AIFF") + "); use " + writable_kinds();
+        return "this build writes no " + targets->kind +
+               (!can_write_wav()           ? " (it was built without libsndfile)"
+                : targets->kind == ".flac" ? " (its libsndfile has no FLAC)"
+                                           : " (its libsndfile has no AIFF)") +
+               "; use " + writable_kinds();
     if (!targets->plot.empty() && !can_plot()) return "this build draws no plots (it was built without cairo)";
     if (!targets->to_standard_output() && !targets->plot.empty() && same_file(targets->out, targets->plot))
         return "the output " + targets->out + " and the plot " + targets->plot +
