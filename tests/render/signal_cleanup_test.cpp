@@ -29,7 +29,7 @@ using lanepick_test::slurp;
 using lanepick_test::spit;
 
 // Whether the renderer is built with AddressSanitizer, whose own handler
-// reports a segmentation fault and exits instead of ending by the signal.
+// takes a segmentation fault, which the renderer then leaves to it.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool sanitized = true;
 #else
@@ -39,7 +39,7 @@ constexpr bool sanitized = false;
 struct SignalCase {
     const char *name;
     int signal_number;
-    bool sanitizer_reports = false; // under AddressSanitizer the program exits non-zero instead
+    bool sanitizer_handles = false; // under AddressSanitizer, its handler's and not the renderer's
 };
 
 const SignalCase signal_cases[] = {
@@ -49,13 +49,9 @@ const SignalCase signal_cases[] = {
     {"first_real_time", SIGRTMIN},
 };
 
-// Ended as the signal would have ended it, or where a sanitizer handles it, with an error.
+// Ended as the signal would have ended it.
 void expect_ended_by(int status, const SignalCase &c)
 {
-    if (sanitized && c.sanitizer_reports) {
-        EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) << status;
-        return;
-    }
     EXPECT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
     EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, c.signal_number);
 }
@@ -93,6 +89,7 @@ protected:
 
 TEST_P(StoppedRender, RemovesTheFilesItWasWriting)
 {
+    if (sanitized && GetParam().sanitizer_handles) GTEST_SKIP() << "the sanitizer's own handler takes it";
     // Long enough that no machine finishes it before the signal.
     std::string score = "box lanepick~ 16 1\nlength 100000 s\n";
     for (int k = 1; k <= 16; ++k) score += "input " + std::to_string(k) + " sine " + std::to_string(100 * k) + "\n";

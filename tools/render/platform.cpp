@@ -148,8 +148,8 @@ void end_as_interrupted(int)
 {
 }
 #else
-// What each caught signal did before the handler, restored to end the
-// program as the signal would have without it.
+// What each caught signal did before the handler (the default), restored
+// to end the program as the signal would have without it.
 struct sigaction before_catching[NSIG];
 
 // Faults of the program itself cannot wait for the renames: the faulting
@@ -202,10 +202,13 @@ void catch_interrupts()
         action.sa_flags = SA_SIGINFO | SA_RESTART;
         // Another signal waits while the files are removed.
         sigfillset(&action.sa_mask);
+        // A signal the command was started to ignore stays ignored, and one
+        // that a sanitizer or profiler already handles stays theirs.
         struct sigaction &before = before_catching[signal_number];
-        sigaction(signal_number, &action, &before);
-        // A signal the command was started to ignore stays ignored.
-        if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN) sigaction(signal_number, &before, nullptr);
+        if (sigaction(signal_number, nullptr, &before) != 0 || (before.sa_flags & SA_SIGINFO) != 0 ||
+            before.sa_handler != SIG_DFL)
+            continue;
+        sigaction(signal_number, &action, nullptr);
     }
 }
 #endif
