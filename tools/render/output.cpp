@@ -183,6 +183,16 @@ protected:
     int64_t position_ = 0, length_ = 0;
 };
 
+// Moves to offset of a file that may be past 2 GiB.
+int seek_to(std::FILE *file, int64_t offset)
+{
+#ifdef _WIN32
+    return _fseeki64(file, offset, SEEK_SET);
+#else
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET);
+#endif
+}
+
 // libsndfile gives every RF64 float file a PEAK chunk with the time of
 // writing, which no setting turns off: it becomes a JUNK chunk of zeros,
 // which readers skip, so that the same score gives the same bytes and the
@@ -223,15 +233,20 @@ public:
 private:
     void take(const char *data, int64_t count) override
     {
-        std::vector<char> bytes(data, data + count);
-        if (position_ == 0) blank_peak_chunk(bytes.data(), count);
-        if (std::fseek(file_, static_cast<long>(position_), SEEK_SET) != 0 ||
-            std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-            failed_ = true;
+        std::vector<char> header;
+        if (position_ == 0) {
+            header.assign(data, data + count);
+            blank_peak_chunk(header.data(), count);
+            data = header.data();
+        }
+        const auto n = static_cast<size_t>(count);
+        if ((position_ != at_ && seek_to(file_, position_) != 0) || std::fwrite(data, 1, n, file_) != n) failed_ = true;
+        at_ = position_ + count;
     }
 
     std::string path_;
     std::FILE *file_;
+    int64_t at_ = 0; // where the file stands
     bool failed_ = false;
 };
 
@@ -307,12 +322,13 @@ public:
 private:
     void take(const char *given, int64_t count) override
     {
-        std::vector<char> bytes(given, given + count);
+        const char *data = given;
         if (position_ == 0) {
             header_size_ = count;
-            blank_peak_chunk(bytes.data(), count);
+            header_.assign(given, given + count);
+            blank_peak_chunk(header_.data(), count);
+            data = header_.data();
         }
-        const char *data = bytes.data();
         kept_.erase(kept_.lower_bound(position_), kept_.lower_bound(position_ + count));
         for (int64_t i = 0; i < count; ++i)
             if (data[i] != 0) kept_[position_ + i] = data[i];
@@ -327,6 +343,7 @@ private:
     }
 
     std::map<int64_t, char> kept_; // the bytes other than 0, by offset
+    std::vector<char> header_;     // as last written, its PEAK chunk blanked
     int64_t header_size_ = 0, data_end_ = 0;
 };
 
