@@ -163,6 +163,23 @@ for score in tests/windows/scores/generator-shapes.score tests/windows/scores/ov
     render "$(basename "$score" .score)-$format" "$score" wav -q --format "$format"
   done
 done
+# AIFF, which both libsndfile builds have, in a float and an integer format.
+for format in f32 s24; do
+  render "generator-shapes-aiff-$format" tests/windows/scores/generator-shapes.score aiff -q --format "$format"
+done
+# FLAC, which the Windows build of libsndfile lacks: refused before rendering, in one line.
+flac_status=0
+"$run" "$prefix" "$build/bin/lanepick-render.exe" -o build/windows/render/windows/refused.flac \
+  tests/windows/scores/generator-shapes.score >"$out/windows/refused.log" 2>"$out/windows/refused.err" || flac_status=$?
+flac_said=$(tr -d '\r' <"$out/windows/refused.err")
+if [ "$flac_status" = 1 ] && [ ! -e "$out/windows/refused.flac" ] &&
+  [ "$flac_said" = "lanepick-render: this build writes no .flac (its libsndfile has no FLAC); use .wav, .aiff, .txt or .f64" ]; then
+  echo "  refused: .flac, in one line before rendering"
+  passed=$((passed + 1))
+else
+  echo "  NOT REFUSED AS IT SHOULD BE: .flac (exit $flac_status): $flac_said"
+  failed=$((failed + 1))
+fi
 # A .wav written by the native renderer, read back by both through libsndfile.
 cp "$out/native/generator-shapes-s24.wav" "$out/scores/input.wav"
 printf '%s\n' "box lanepick~ 1 1" "rate 44100" "length 0.5 s" "input 1 file input.wav" >"$out/scores/wav-input.score"

@@ -1,8 +1,12 @@
 // NaN and infinite output samples: counted in the summary with the time of
-// the first, kept by float formats, written as 0 by integer ones with a warning.
+// the first, kept by float formats, written as 0 by integer ones with a warning;
+// and samples that only become infinite in a 32-bit float file, counted and
+// warned of alike.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "tests/cases.h"
 #include "tests/render/render_command.h"
@@ -75,6 +79,73 @@ TEST_F(NonfiniteInteger, AreWrittenAsSilence)
         const int expected = i < 64 ? 0 : i < 128 ? 0 : 32767;
         ASSERT_EQ(samples[i], expected) << "frame " << i;
     }
+}
+
+// Finite samples past the range of 32-bit floats become infinite in an f32
+// file; 3.4028235e38 rounds to the largest float and stays finite.
+struct OverflowCase {
+    const char *name;
+    const char *level;   // of input 1
+    const char *output;  // after "-o"
+    const char *summary; // the last line on standard error
+    const char *warning; // the line before it, or "" for none
+    bool infinite;       // what the file holds, read back
+};
+
+const OverflowCase overflow_cases[] = {
+    {"far_past_the_range_in_f32", "1e300", "s.wav",
+     "lanepick-render: peak 0 (-inf dBFS), 64 non-finite sample(s), the first at 0 s (frame 0)",
+     "lanepick-render: warning: the output has 64 sample(s) beyond the range of 32-bit floats, the first at 0 s "
+     "(frame 0); f32 has no such values, so they are written as infinite",
+     true},
+    {"negative_past_the_range_in_f32", "-1e39", "s.wav",
+     "lanepick-render: peak 0 (-inf dBFS), 64 non-finite sample(s), the first at 0 s (frame 0)",
+     "lanepick-render: warning: the output has 64 sample(s) beyond the range of 32-bit floats, the first at 0 s "
+     "(frame 0); f32 has no such values, so they are written as infinite",
+     true},
+    {"largest_float_in_f32", "3.4028235e38", "s.wav", "lanepick-render: peak 3.40282e+38 (770.64 dBFS)", "", false},
+    {"just_past_the_largest_float_in_f32", "3.4028236e38", "s.wav",
+     "lanepick-render: peak 0 (-inf dBFS), 64 non-finite sample(s), the first at 0 s (frame 0)",
+     "lanepick-render: warning: the output has 64 sample(s) beyond the range of 32-bit floats, the first at 0 s "
+     "(frame 0); f32 has no such values, so they are written as infinite",
+     true},
+    {"far_past_the_range_in_f64", "1e300", "s.wav --format f64", "lanepick-render: peak 1e+300 (6000.00 dBFS)", "",
+     false},
+};
+
+class FloatOverflow : public lanepick_test::RenderCommand, public ::testing::WithParamInterface<OverflowCase> {};
+
+TEST_P(FloatOverflow, IsCountedAsNonFiniteWhereTheFormatMakesItSo)
+{
+    const OverflowCase &c = GetParam();
+    spit(work() / "s.score", std::string("box lanepick~ 1 1\nlength 64 samples\ninput 1 const ") + c.level + "\n");
+    const lanepick_test::Result r = run(std::string("s.score -o ") + c.output);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(r.err.substr(at, end - at));
+    ASSERT_GE(lines.size(), 2u) << r.err;
+    EXPECT_EQ(lines.back(), c.summary);
+    const bool warned = std::string(c.warning) != "";
+    EXPECT_EQ(lines[lines.size() - 2], warned ? c.warning : lines[lines.size() - 2]);
+    EXPECT_EQ(r.err.find("beyond the range") != std::string::npos, warned) << r.err;
+    SF_INFO info{};
+    SNDFILE *file = sf_open((work() / "s.wav").string().c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr);
+    double samples[64] = {};
+    ASSERT_EQ(sf_read_double(file, samples, 64), 64);
+    sf_close(file);
+    EXPECT_EQ(std::isinf(samples[63]), c.infinite) << samples[63];
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, FloatOverflow, ::testing::ValuesIn(overflow_cases), case_name<OverflowCase>);
+
+TEST_F(NonfiniteInteger, WarningOfFloatRangeKeepsToQuiet)
+{
+    spit(work() / "s.score", "box lanepick~ 1 1\nlength 64 samples\ninput 1 const 1e300\n");
+    const lanepick_test::Result r = run("s.score -q -o s.wav");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("beyond the range of 32-bit floats"), std::string::npos) << r.err;
 }
 #endif
 

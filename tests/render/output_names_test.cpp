@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/cases.h"
@@ -82,6 +83,117 @@ TEST_P(OutputCollisions, AreRefusedBeforeRenderingAndLeaveEveryFileAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, OutputCollisions, ::testing::ValuesIn(collision_cases), case_name<CollisionCase>);
+
+// Standard output redirected to a file is one of the command's outputs: no
+// output replaces it while the audio or the log goes there.
+struct RedirectCase {
+    const char *name;
+    const char *args;    // after "s.score"
+    const char *into;    // the file standard output is redirected to
+    bool link;           // link.png made a link to same.png first
+    const char *message; // standard error, whole; "" for a command that succeeds
+};
+
+const RedirectCase redirect_cases[] = {
+    {"plot_of_the_audio", "-o - --plot same.png", "same.png", false,
+     "lanepick-render: standard output and the plot same.png are one file; name another with --plot"},
+    {"plot_linked_to_the_audio", "-o - --plot link.png", "same.png", true,
+     "lanepick-render: standard output and the plot link.png are one file; name another with --plot"},
+    {"plot_of_the_log", "-o out.txt --plot same.png", "same.png", false,
+     "lanepick-render: standard output and the plot same.png are one file; name another with --plot"},
+    {"output_of_the_log", "-o out.txt", "out.txt", false,
+     "lanepick-render: standard output (the event log) and the output out.txt are one file; send the log "
+     "elsewhere, or give -q"},
+    {"output_of_a_quiet_command", "-o out.txt -q", "out.txt", false, ""},
+    {"plot_beside_the_audio", "-o - --type txt --plot other.png", "same.png", false, ""},
+};
+
+class RedirectedStandardOutput : public RenderCommand, public ::testing::WithParamInterface<RedirectCase> {};
+
+TEST_P(RedirectedStandardOutput, IsOneOfTheOutputs)
+{
+    const RedirectCase &c = GetParam();
+    if (!render::can_plot()) GTEST_SKIP() << "built without cairo";
+    spit(work() / "s.score", "box lanepick~ 1 1\nlength 64 samples\ninput 1 const 0.5\n");
+    if (c.link) {
+        spit(work() / "same.png", "");
+        fs::create_symlink("same.png", work() / "link.png");
+    }
+    const Result r = lanepick_test::run_in(
+        work(), "{ '" LANEPICK_RENDER_COMMAND "' s.score " + std::string(c.args) + " >" + c.into + "; }", root_);
+    if (std::string(c.message).empty()) {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(slurp(work() / c.into).empty());
+        return;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string(c.message) + "\n");
+    EXPECT_EQ(slurp(work() / c.into), "") << "nothing is rendered";
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, RedirectedStandardOutput, ::testing::ValuesIn(redirect_cases),
+                         case_name<RedirectCase>);
+
+// An output that is a symbolic link writes the file it leads to, which
+// takes the place of that file; the link stays.
+struct LinkCase {
+    const char *name;
+    std::vector<std::pair<std::string, std::string>> links; // link, what it points to, made in order
+    const char *output;                                     // after -o
+    const char *written;                                    // the file that holds the render after it
+    const char *message;                                    // standard error, whole, of a refused command; "" for none
+};
+
+const LinkCase link_cases[] = {
+    {"to_a_file_beside_it", {{"l.txt", "real.txt"}}, "l.txt", "real.txt", ""},
+    {"to_a_file_elsewhere", {{"l.txt", "sub/real.txt"}}, "l.txt", "sub/real.txt", ""},
+    {"relative_to_its_own_folder", {{"sub/l.txt", "real.txt"}}, "sub/l.txt", "sub/real.txt", ""},
+    {"to_a_file_not_there_yet", {{"l.txt", "new.txt"}}, "l.txt", "new.txt", ""},
+    {"through_a_chain", {{"l2.txt", "sub/real.txt"}, {"l.txt", "l2.txt"}}, "l.txt", "sub/real.txt", ""},
+    {"to_itself",
+     {{"l.txt", "l.txt"}},
+     "l.txt",
+     "",
+     "lanepick-render: cannot write the output l.txt: Too many levels of symbolic links"},
+    {"to_a_folder",
+     {{"l.txt", "sub"}},
+     "l.txt",
+     "",
+     "lanepick-render: the output l.txt is a folder; only a regular file there would be replaced"},
+    {"into_a_missing_folder",
+     {{"l.txt", "nowhere/real.txt"}},
+     "l.txt",
+     "",
+     "lanepick-render: the folder nowhere for the output l.txt does not exist"},
+};
+
+class OutputLinks : public RenderCommand, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(OutputLinks, WriteTheFileTheyLeadTo)
+{
+    const LinkCase &c = GetParam();
+    fs::create_directory(work() / "sub");
+    spit(work() / "s.score", "box lanepick~ 1 1\nlength 2 samples\ninput 1 const 0.5\n");
+    spit(work() / "real.txt", "an earlier file");
+    spit(work() / "sub" / "real.txt", "an earlier file");
+    for (const auto &[link, to] : c.links) fs::create_symlink(to, work() / link);
+    const Result r = run(std::string("s.score -q -o ") + c.output);
+    for (const auto &[link, to] : c.links) EXPECT_TRUE(fs::is_symlink(work() / link)) << link << " stays a link";
+    if (std::string(c.message) != "") {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string(c.message) + "\n");
+    } else {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(slurp(work() / c.written), "0.5\n0.5\n");
+    }
+    for (const char *earlier : {"real.txt", "sub/real.txt"})
+        EXPECT_TRUE(std::string(c.written) == earlier || slurp(work() / earlier) == "an earlier file") << earlier;
+    for (const fs::path &folder : {work(), work() / "sub"})
+        for (const auto &entry : fs::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, OutputLinks, ::testing::ValuesIn(link_cases), case_name<LinkCase>);
 
 struct DemoCase {
     const char *name;

@@ -111,7 +111,7 @@ const PipeErrorCase pipe_error_cases[] = {
     {"type_for_a_file", "s.score -o s.txt --type txt", "/dev/null",
      "lanepick-render: --type is for -o -; the ending of a file's name says its kind"},
     {"format_for_text_on_standard_output", "s.score -o - --type txt --format s16", "/dev/null",
-     "lanepick-render: --format is for .wav outputs; standard output is .txt"},
+     "lanepick-render: --format is for .wav, .aiff and .flac outputs; standard output is .txt"},
     {"unknown_type", "s.score -o - --type mp3", "/dev/null",
      "lanepick-render: --type: mp3 not in {wav,txt,f64} (see lanepick-render --help)"},
 };

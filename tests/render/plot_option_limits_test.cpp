@@ -65,6 +65,7 @@ const InputsCase inputs_cases[] = {
     {"range_to_infinity", "--plot-inputs 1-inf",
      "lanepick-render: --plot-inputs: expected input numbers and ranges such as 17-32 or 1,3,5-8, found \"1-inf\" "
      "(see lanepick-render --help)"},
+    {"input_the_box_lacks", "--plot-inputs 3", "lanepick-render: --plot-inputs: input 3 is past the box's 2 input(s)"},
     {"window_starting_far_past_the_render", "--plot-window 1e300s-",
      "lanepick-render: --plot-window: \"1e300s-\" starts at or after the end of the render"},
 };
@@ -77,6 +78,16 @@ TEST_P(HugePlotNumbers, AreRefusedAsTyped)
     spit(work() / "s.score", fade_score);
     expect_refused(run(std::string("s.score -o s.txt --plot s.png ") + GetParam().args), GetParam().message,
                    {"s.score"});
+}
+
+// With the audio on standard output, every refusal comes before its first byte.
+TEST_P(HugePlotNumbers, AreRefusedBeforeAnyAudioOnStandardOutput)
+{
+    if (!render::can_plot()) GTEST_SKIP() << "built without cairo";
+    spit(work() / "s.score", fade_score);
+    const Result r = run_piped(std::string("s.score -o - --type txt --plot s.png ") + GetParam().args);
+    expect_refused(r, GetParam().message, {"s.score"});
+    EXPECT_EQ(r.out, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, HugePlotNumbers, ::testing::ValuesIn(inputs_cases), case_name<InputsCase>);

@@ -530,9 +530,10 @@ struct CommandErrorCase {
 const CommandErrorCase command_error_cases[] = {
     {"missing_score", "absent.score -o s.txt", "absent.score: cannot open the score"},
     {"output_of_unknown_kind", "s.score -o s.mp3",
-     "lanepick-render: --output: the output s.mp3 must end in .wav, .txt or .f64, or be - for standard output"},
+     "lanepick-render: --output: the output s.mp3 must end in .wav, .aiff, .flac, .txt or .f64, or be - for standard "
+     "output"},
     {"format_for_text_output", "s.score -o s.txt --format s16",
-     "lanepick-render: --format is for .wav outputs; s.txt is .txt"},
+     "lanepick-render: --format is for .wav, .aiff and .flac outputs; s.txt is .txt"},
     {"unknown_format", "s.score -o s.wav --format u8",
      "lanepick-render: --format: u8 not in {f64,f32,s24,s16} (see lanepick-render --help)"},
     {"unknown_option", "s.score --bogus", "lanepick-render: The following argument was not expected: --bogus"},

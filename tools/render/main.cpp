@@ -27,8 +27,10 @@ namespace {
 
 using namespace render;
 
-SampleFormat format_of(const std::string &name)
+// The sample format --format names, or the kind's own when it names none.
+SampleFormat format_of(const std::string &name, const std::string &kind)
 {
+    if (name.empty()) return default_format(kind);
     if (name == "f64") return SampleFormat::f64;
     if (name == "s24") return SampleFormat::s24;
     if (name == "s16") return SampleFormat::s16;
@@ -51,13 +53,13 @@ struct Written {
 
 // The plot's picture of the render, the gains measured by playing the score again.
 PlotData picture_of(const Job &job, const ColumnGatherer &waveform, const ColumnGatherer &control, int inputs,
-                    Progress &progress)
+                    const std::vector<int> &named, Progress &progress)
 {
     const Score &score = job.score;
     PlotData picture;
     picture.title =
         job.line.score.empty() ? "lanepick-render demo" : std::filesystem::path(job.line.score).filename().string();
-    picture.title += ": " + score.box_text;
+    picture.title = drawable_text(picture.title + ": " + score.box_text);
     picture.rate = score.rate;
     picture.from = job.window.first;
     picture.to = job.window.second;
@@ -75,8 +77,7 @@ PlotData picture_of(const Job &job, const ColumnGatherer &waveform, const Column
     request.window = job.window;
     request.lenient = job.line.lenient;
     request.progress = [&](int n) { return progress.reporter("measuring gains (render " + std::to_string(n) + ")"); };
-    std::string problem = named_inputs(job.line.plot_inputs, inputs, &request.named);
-    if (!problem.empty()) throw std::runtime_error("--plot-inputs: " + problem);
+    request.named = named;
     picture.gains = measure_gains(score, request, &picture.note);
     return picture;
 }
@@ -88,16 +89,16 @@ Written render_outputs(const Job &job, OutputSet &outputs, Progress &progress)
     const Score &score = job.score;
     const Targets &targets = job.targets;
     const bool plotted = !targets.plot.empty();
-    const SampleFormat format = format_of(job.line.format);
+    const SampleFormat format = format_of(job.line.format, targets.kind);
     std::unique_ptr<SampleWriter> writer;
-    // Standard output gets nothing before the render's checks have passed.
     const auto open = [&] {
         if (writer) return;
         writer = targets.to_standard_output()
                      ? open_standard_output(targets.kind, score.rate, format, score.length)
-                     : open_samples(outputs.add(targets.out), targets.kind, score.rate, format);
+                     : open_samples(outputs.add(targets.out), targets.kind, score.rate, format, score.length);
     };
     if (!targets.to_standard_output()) open();
+    std::vector<int> named; // the inputs --plot-inputs names
     ColumnGatherer waveform(job.window.first, job.window.second), control(job.window.first, job.window.second);
     RenderOptions options;
     // Audio on standard output leaves the log to standard error.
@@ -108,8 +109,13 @@ Written render_outputs(const Job &job, OutputSet &outputs, Progress &progress)
         std::fprintf(stderr, "%s\n", w.c_str());
     };
     options.progress = progress.reporter("rendering");
-    options.sink = [&](const double *samples, int count) {
+    // Standard output gets nothing before every check has passed.
+    options.checked = [&](const Rendering &r) {
+        std::string problem = named_inputs(job.line.plot_inputs, r.inputs, &named);
+        if (!problem.empty()) throw std::runtime_error("--plot-inputs: " + problem);
         open();
+    };
+    options.sink = [&](const double *samples, int count) {
         writer->write(samples, static_cast<size_t>(count));
         if (plotted) waveform.add(samples, static_cast<size_t>(count));
     };
@@ -119,12 +125,11 @@ Written render_outputs(const Job &job, OutputSet &outputs, Progress &progress)
         };
     Rendering main = render_score(score, options);
     if (options.log != nullptr) std::fflush(options.log);
-    open();
     writer->close();
     if (plotted) {
-        PlotData picture = picture_of(job, waveform, control, main.inputs, progress);
+        PlotData picture = picture_of(job, waveform, control, main.inputs, named, progress);
         progress.clear();
-        write_plot(outputs.add(targets.plot), picture);
+        write_plot(outputs.add(targets.plot), picture, targets.plot);
     }
     progress.clear();
     outputs.commit();
@@ -164,8 +169,11 @@ int run(int argc, char **argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    if (targets.kind == ".wav" && score.rate > 2147483647.0)
-        return fail("a .wav output needs a sample rate below 2^31 Hz");
+    const SampleFormat format = format_of(line.format, targets.kind);
+    const std::string output_name = targets.to_standard_output() ? "standard output" : "the output " + targets.out;
+    if (std::string problem = sound_file_problem(targets.kind, score.rate, format, score.length, output_name);
+        !problem.empty())
+        return fail(problem);
     std::pair<int64_t, int64_t> window{0, score.length};
     if (line.plot_window) {
         std::string problem = window_frames(*line.plot_window, score.rate, score.length, &window);
@@ -197,9 +205,14 @@ int run(int argc, char **argv)
         return fail(e.what());
     }
     if (!line.quiet) {
-        if (targets.to_standard_output()) std::fprintf(stderr, "lanepick-render: wrote standard output\n");
+        // Not every player reads RF64: say when a .wav is one.
+        const std::string rf64 =
+            targets.kind == ".wav" && large_wav(format, score.length) ? " (RF64: past 4 GiB, a WAV's limit)" : "";
+        if (targets.to_standard_output())
+            std::fprintf(stderr, "lanepick-render: wrote standard output%s\n", rf64.c_str());
         for (const std::string &target : outputs.targets())
-            std::fprintf(stderr, "lanepick-render: wrote %s\n", std::filesystem::absolute(target).string().c_str());
+            std::fprintf(stderr, "lanepick-render: wrote %s%s\n", std::filesystem::absolute(target).string().c_str(),
+                         target == targets.out ? rf64.c_str() : "");
     }
     // A warning, so -q keeps it.
     if (!written.nonfinite.empty()) std::fprintf(stderr, "lanepick-render: %s\n", written.nonfinite.c_str());

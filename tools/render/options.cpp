@@ -115,17 +115,19 @@ std::optional<int> read_command_line(int argc, char **argv, CommandLine *line)
     app.allow_windows_style_options(false);
     app.add_option("SCORE", line->score, "the score to play (see docs/score-format.md); - reads standard input");
     app.add_option("-o,--output", line->out,
-                   "the output: .wav, .txt (one %.17g sample a line), .f64 (little-endian doubles), "
+                   "the output: .wav, .aiff, .flac, .txt (one %.17g sample a line), .f64 (little-endian doubles), "
                    "or - for standard output")
         ->check(CLI::Validator(
             [](std::string &out) -> std::string {
                 if (out == "-" || !output_kind(out).empty()) return "";
-                return "the output " + out + " must end in .wav, .txt or .f64, or be - for standard output";
+                return "the output " + out +
+                       " must end in .wav, .aiff, .flac, .txt or .f64, or be - for standard output";
             },
             "OUT"));
     app.add_option("--type", line->type, "the kind of a -o - output (default wav)")
         ->check(CLI::IsMember({"wav", "txt", "f64"}));
-    app.add_option("--format", line->format, "sample format of a .wav output (default f32)")
+    app.add_option("--format", line->format,
+                   "sample format of a .wav, .aiff or .flac output (default f32; s24 for .flac, which holds no floats)")
         ->check(CLI::IsMember({"f64", "f32", "s24", "s16"}));
     app.add_option("--plot", line->plot,
                    "draw the output and the gain of the inputs that carry gain (at most " +

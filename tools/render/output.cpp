@@ -24,6 +24,7 @@
 #endif
 
 #include "tools/render/platform.h"
+#include "tools/render/test_hooks.h"
 
 namespace render {
 
@@ -106,21 +107,22 @@ private:
 #ifdef LANEPICK_HAVE_SNDFILE
 constexpr const char *software = "lanepick-render";
 
-// Where a .wav goes: a file by its path, or a device of libsndfile's virtual I/O.
+// Where a sound file goes: a file by its path, or a device of libsndfile's virtual I/O.
 struct WavTarget {
     std::string name; // for messages
     SF_VIRTUAL_IO *device = nullptr;
     void *user = nullptr;
 };
 
-// Opens a .wav with every setting its header depends on: the file path and
-// standard output give the same bytes because both come through here.
-SNDFILE *open_wav(const WavTarget &target, double rate, SampleFormat format)
+// Opens a sound file of libsndfile's format with every setting its header
+// depends on: the file path and standard output give the same bytes
+// because both come through here.
+SNDFILE *open_wav(const WavTarget &target, double rate, int file_format)
 {
     SF_INFO info{};
     info.samplerate = static_cast<int>(rate);
     info.channels = 1;
-    info.format = wav_file_format(format);
+    info.format = file_format;
     SNDFILE *file = target.device != nullptr ? sf_open_virtual(target.device, SFM_WRITE, &info, target.user)
                                              : sf_open(target.name.c_str(), SFM_WRITE, &info);
     if (file == nullptr) throw std::runtime_error("cannot write " + target.name + ": " + sf_strerror(nullptr));
@@ -144,38 +146,6 @@ int bytes_per_frame(SampleFormat format)
     }
     return 4;
 }
-
-class WavWriter : public SampleWriter {
-public:
-    WavWriter(const WavTarget &target, double rate, SampleFormat format) : path_(target.name)
-    {
-        clips_ = format == SampleFormat::s24 || format == SampleFormat::s16;
-        file_ = open_wav(target, rate, format);
-    }
-    ~WavWriter() override
-    {
-        if (file_ != nullptr) sf_close(file_);
-    }
-    void close() override
-    {
-        std::string error = sf_strerror(file_);
-        int closed = sf_close(file_);
-        file_ = nullptr;
-        if (failed_ || closed != 0) throw std::runtime_error("cannot write " + path_ + ": " + error);
-    }
-
-protected:
-    void put(const double *samples, size_t count) override
-    {
-        sf_count_t n = static_cast<sf_count_t>(count);
-        if (sf_writef_double(file_, samples, n) != n) failed_ = true;
-    }
-
-private:
-    std::string path_;
-    SNDFILE *file_ = nullptr;
-    bool failed_ = false;
-};
 
 // A file of libsndfile's virtual I/O that keeps only where it stands and
 // how long it is; what becomes of the bytes written is the subclass's.
@@ -213,6 +183,114 @@ protected:
     int64_t position_ = 0, length_ = 0;
 };
 
+// Moves to offset of a file that may be past 2 GiB.
+int seek_to(std::FILE *file, int64_t offset)
+{
+#ifdef _WIN32
+    return _fseeki64(file, offset, SEEK_SET);
+#else
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET);
+#endif
+}
+
+// libsndfile gives every RF64 float file a PEAK chunk with the time of
+// writing, which no setting turns off: it becomes a JUNK chunk of zeros,
+// which readers skip, so that the same score gives the same bytes and the
+// header written before the samples claims no peak.
+void blank_peak_chunk(char *header, int64_t size)
+{
+    for (int64_t at = 12; at + 8 <= size;) {
+        const auto byte = [&](int i) { return static_cast<uint32_t>(static_cast<unsigned char>(header[at + 4 + i])); };
+        const int64_t length = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
+        if (std::memcmp(header + at, "data", 4) == 0) return;
+        if (std::memcmp(header + at, "PEAK", 4) == 0 && at + 8 + length <= size) {
+            std::memcpy(header + at, "JUNK", 4);
+            std::memset(header + at + 8, 0, static_cast<size_t>(length));
+        }
+        at += 8 + length + length % 2;
+    }
+}
+
+// A file on disk written through the virtual I/O, so that its header passes
+// blank_peak_chunk as the one streamed to standard output does.
+class BlankedPeakFile : public VirtualFile {
+public:
+    explicit BlankedPeakFile(const std::string &path) : path_(path), file_(open_binary(path)) {}
+    ~BlankedPeakFile() override
+    {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    SF_VIRTUAL_IO io() const { return device(); }
+    // Closes the file; throws when anything written did not reach it.
+    void finish()
+    {
+        const bool failed = failed_ || std::fflush(file_) != 0 || std::ferror(file_) != 0;
+        const int closed = std::fclose(file_);
+        file_ = nullptr;
+        if (failed || closed != 0) throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
+    }
+
+private:
+    void take(const char *data, int64_t count) override
+    {
+        std::vector<char> header;
+        if (position_ == 0) {
+            header.assign(data, data + count);
+            blank_peak_chunk(header.data(), count);
+            data = header.data();
+        }
+        const auto n = static_cast<size_t>(count);
+        if ((position_ != at_ && seek_to(file_, position_) != 0) || std::fwrite(data, 1, n, file_) != n) failed_ = true;
+        at_ = position_ + count;
+    }
+
+    std::string path_;
+    std::FILE *file_;
+    int64_t at_ = 0; // where the file stands
+    bool failed_ = false;
+};
+
+class WavWriter : public SampleWriter {
+public:
+    WavWriter(const std::string &path, double rate, SampleFormat format, int file_format) : path_(path)
+    {
+        clips_ = format == SampleFormat::s24 || format == SampleFormat::s16;
+        single_ = format == SampleFormat::f32;
+        if ((file_format & SF_FORMAT_TYPEMASK) != SF_FORMAT_RF64) {
+            file_ = open_wav({path}, rate, file_format);
+            return;
+        }
+        device_ = std::make_unique<BlankedPeakFile>(path);
+        SF_VIRTUAL_IO io = device_->io();
+        file_ = open_wav({path, &io, static_cast<VirtualFile *>(device_.get())}, rate, file_format);
+    }
+    ~WavWriter() override
+    {
+        if (file_ != nullptr) sf_close(file_);
+    }
+    void close() override
+    {
+        std::string error = sf_strerror(file_);
+        int closed = sf_close(file_);
+        file_ = nullptr;
+        if (failed_ || closed != 0) throw std::runtime_error("cannot write " + path_ + ": " + error);
+        if (device_) device_->finish();
+    }
+
+protected:
+    void put(const double *samples, size_t count) override
+    {
+        sf_count_t n = static_cast<sf_count_t>(count);
+        if (sf_writef_double(file_, samples, n) != n) failed_ = true;
+    }
+
+private:
+    std::string path_;
+    std::unique_ptr<BlankedPeakFile> device_; // for RF64; otherwise libsndfile opens the path itself
+    SNDFILE *file_ = nullptr;
+    bool failed_ = false;
+};
+
 // The bytes of a .wav of frames silent frames, as libsndfile leaves them
 // when it closes the file: the final header and whatever follows the
 // samples. Only bytes other than 0 are kept, so that silence costs no memory.
@@ -221,7 +299,8 @@ public:
     WavFrame(double rate, SampleFormat format, int64_t frames)
     {
         SF_VIRTUAL_IO io = device();
-        SNDFILE *file = open_wav({"standard output", &io, static_cast<VirtualFile *>(this)}, rate, format);
+        SNDFILE *file = open_wav({"standard output", &io, static_cast<VirtualFile *>(this)}, rate,
+                                 sound_file_format(".wav", format, frames));
         std::vector<double> silence(65536, 0.0);
         for (int64_t done = 0; done < frames;) {
             const sf_count_t n = static_cast<sf_count_t>(std::min<int64_t>(frames - done, 65536));
@@ -241,9 +320,15 @@ public:
     int64_t data_end() const { return data_end_; }
 
 private:
-    void take(const char *data, int64_t count) override
+    void take(const char *given, int64_t count) override
     {
-        if (position_ == 0) header_size_ = count;
+        const char *data = given;
+        if (position_ == 0) {
+            header_size_ = count;
+            header_.assign(given, given + count);
+            blank_peak_chunk(header_.data(), count);
+            data = header_.data();
+        }
         kept_.erase(kept_.lower_bound(position_), kept_.lower_bound(position_ + count));
         for (int64_t i = 0; i < count; ++i)
             if (data[i] != 0) kept_[position_ + i] = data[i];
@@ -258,6 +343,7 @@ private:
     }
 
     std::map<int64_t, char> kept_; // the bytes other than 0, by offset
+    std::vector<char> header_;     // as last written, its PEAK chunk blanked
     int64_t header_size_ = 0, data_end_ = 0;
 };
 
@@ -270,10 +356,12 @@ public:
     WavStream(double rate, SampleFormat format, int64_t frames) : frame_(rate, format, frames), frames_(frames)
     {
         clips_ = format == SampleFormat::s24 || format == SampleFormat::s16;
+        single_ = format == SampleFormat::f32;
         const std::string header = frame_.header();
         std::fwrite(header.data(), 1, header.size(), stdout);
         SF_VIRTUAL_IO io = device();
-        file_ = open_wav({"standard output", &io, static_cast<VirtualFile *>(this)}, rate, format);
+        file_ = open_wav({"standard output", &io, static_cast<VirtualFile *>(this)}, rate,
+                         sound_file_format(".wav", format, frames));
         next_ = frame_.data_start();
     }
     ~WavStream() override
@@ -321,6 +409,74 @@ private:
     int64_t next_ = 0; // the offset of the next sample byte to go out
     bool failed_ = false;
 };
+
+// A sound file of no frames, written nowhere: whether libsndfile takes the
+// settings, and the bytes that are not samples.
+class EmptyFile : public VirtualFile {
+public:
+    // The problem, said of name, or "".
+    std::string open(const std::string &name, double rate, int file_format)
+    {
+        SF_VIRTUAL_IO io = device();
+        try {
+            sf_close(open_wav({name, &io, static_cast<VirtualFile *>(this)}, rate, file_format));
+        } catch (const std::runtime_error &e) {
+            return e.what();
+        }
+        return "";
+    }
+    int64_t length() const { return length_; }
+
+private:
+    void take(const char *, int64_t) override {}
+};
+
+// libsndfile's container for an output kind, as written with the plain
+// headers of WAV, before any size is known.
+int container_of(const std::string &kind, SampleFormat format)
+{
+    if (kind == ".aiff") return SF_FORMAT_AIFF;
+    if (kind == ".flac") return SF_FORMAT_FLAC;
+    // Floats in the extensible header, which readers expect of them.
+    return format == SampleFormat::f64 || format == SampleFormat::f32 ? SF_FORMAT_WAVEX : SF_FORMAT_WAV;
+}
+
+int encoding_of(SampleFormat format)
+{
+    switch (format) {
+    case SampleFormat::f64: return SF_FORMAT_DOUBLE;
+    case SampleFormat::f32: return SF_FORMAT_FLOAT;
+    case SampleFormat::s24: return SF_FORMAT_PCM_24;
+    case SampleFormat::s16: return SF_FORMAT_PCM_16;
+    }
+    return SF_FORMAT_FLOAT;
+}
+
+// The bytes of a file of kind holding frames frames, its header and the
+// pad byte after an odd number of sample bytes included; -1 when it
+// cannot be opened or is past any size.
+int64_t file_size(const std::string &kind, SampleFormat format, int64_t frames)
+{
+    EmptyFile empty;
+    if (!empty.open("", 48000.0, container_of(kind, format) | encoding_of(format)).empty()) return -1;
+    if (frames > std::numeric_limits<int64_t>::max() / 16) return -1;
+    const int64_t samples = frames * bytes_per_frame(format);
+    return empty.length() + samples + samples % 2;
+}
+
+// The most that the size fields of a .wav (after "RIFF") and of an .aiff
+// (after "FORM", a signed number) can hold; a test may lower both.
+int64_t size_field_limit(const std::string &kind)
+{
+    return test_number("LANEPICK_RENDER_TEST_SIZE_LIMIT", kind == ".aiff" ? 0x7fffffff : 0xffffffff);
+}
+
+// Whether a file of kind in format holding frames frames exceeds what its size fields hold.
+bool past_size_fields(const std::string &kind, SampleFormat format, int64_t frames)
+{
+    const int64_t size = file_size(kind, format, frames);
+    return size < 0 || size - 8 > size_field_limit(kind);
+}
 #endif
 
 std::string seconds_text(int64_t frame, double rate)
@@ -328,6 +484,13 @@ std::string seconds_text(int64_t frame, double rate)
     char text[64];
     std::snprintf(text, sizeof text, "%.6g s (frame %" PRId64 ")", static_cast<double>(frame) / rate, frame);
     return text;
+}
+
+// The folder a file at path is in ("." for a bare name).
+std::filesystem::path folder_of(const std::string &path)
+{
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
 std::string unique_suffix()
@@ -339,13 +502,19 @@ std::string unique_suffix()
 
 } // namespace
 
+// The smallest magnitude that a double rounds to infinity as a 32-bit float:
+// halfway between the largest float and 2^128.
+constexpr double float_overflow = 0x1.ffffffp127;
+
 void SampleWriter::write(const double *samples, size_t count)
 {
     bool all_finite = true;
     for (size_t i = 0; i < count; ++i) {
         const double m = std::fabs(samples[i]);
-        if (!std::isfinite(m)) {
-            if (nonfinite_++ == 0) first_nonfinite_ = written_ + static_cast<int64_t>(i);
+        const int64_t frame = written_ + static_cast<int64_t>(i);
+        if (single_ && std::isfinite(m) && m >= float_overflow && overflowed_++ == 0) first_overflowed_ = frame;
+        if (!std::isfinite(m) || (single_ && m >= float_overflow)) {
+            if (nonfinite_++ == 0) first_nonfinite_ = frame;
             all_finite = false;
             continue;
         }
@@ -381,6 +550,10 @@ std::string SampleWriter::summary(double rate) const
 
 std::string SampleWriter::nonfinite_warning(double rate) const
 {
+    if (overflowed_ > 0)
+        return "warning: the output has " + std::to_string(overflowed_) +
+               " sample(s) beyond the range of 32-bit floats, the first at " + seconds_text(first_overflowed_, rate) +
+               "; f32 has no such values, so they are written as infinite";
     if (!clips_ || nonfinite_ == 0) return "";
     return "warning: the output has " + std::to_string(nonfinite_) +
            " non-finite sample(s) (NaN or infinite), the first at " + seconds_text(first_nonfinite_, rate) +
@@ -388,15 +561,17 @@ std::string SampleWriter::nonfinite_warning(double rate) const
 }
 
 std::unique_ptr<SampleWriter> open_samples(const std::string &path, const std::string &kind, double rate,
-                                           SampleFormat format)
+                                           SampleFormat format, int64_t frames)
 {
     if (kind == ".txt") return std::make_unique<TextWriter>(path);
     if (kind == ".f64") return std::make_unique<DoublesWriter>(path);
 #ifdef LANEPICK_HAVE_SNDFILE
-    if (kind == ".wav") return std::make_unique<WavWriter>(WavTarget{path}, rate, format);
+    if (can_write(kind))
+        return std::make_unique<WavWriter>(path, rate, format, sound_file_format(kind, format, frames));
 #else
     (void)rate;
     (void)format;
+    (void)frames;
 #endif
     throw std::runtime_error("cannot write " + path + ": this build has no " + kind + " output");
 }
@@ -429,7 +604,8 @@ const std::string &OutputSet::add(const std::string &target)
 {
     auto item = std::make_unique<Item>();
     item->target = target;
-    item->temp = target + ".partial-" + unique_suffix();
+    item->path = written_path(target);
+    item->temp = item->path + ".partial-" + unique_suffix();
     remove_when_interrupted(item->temp);
     items_.push_back(std::move(item));
     return items_.back()->temp;
@@ -447,16 +623,20 @@ void OutputSet::roll_back()
     std::error_code ignored;
     for (const auto &item : items_) {
         if (item->placed) {
-            std::filesystem::rename(item->target, item->temp, ignored);
+            std::filesystem::rename(item->path, item->temp, ignored);
             item->placed = false;
         }
-        if (item->set_aside) std::filesystem::rename(item->previous, item->target, ignored);
+        if (item->set_aside) std::filesystem::rename(item->previous, item->path, ignored);
         item->set_aside = false;
     }
 }
 
 void OutputSet::commit()
 {
+    std::vector<std::string> folders;
+    for (const auto &item : items_) folders.push_back(folder_of(item->path).string());
+    // Taken before signals are held, so that a command waiting here can still be stopped.
+    FolderLocks locked(folders);
     for (const auto &item : items_) {
         std::string problem = output_path_problem(item->target, item->target);
         if (!problem.empty()) throw std::runtime_error(problem);
@@ -467,9 +647,9 @@ void OutputSet::commit()
     // onto nothing (which every platform allows) and can be taken back.
     for (const auto &item : items_) {
         std::error_code error;
-        if (!std::filesystem::exists(item->target, error)) continue;
-        item->previous = item->target + ".previous-" + unique_suffix();
-        std::filesystem::rename(item->target, item->previous, error);
+        if (!std::filesystem::exists(item->path, error)) continue;
+        item->previous = item->path + ".previous-" + unique_suffix();
+        std::filesystem::rename(item->path, item->previous, error);
         if (error) {
             roll_back();
             throw std::runtime_error("cannot replace " + item->target + ": " + error.message());
@@ -478,12 +658,13 @@ void OutputSet::commit()
     }
     for (const auto &item : items_) {
         std::error_code error;
-        std::filesystem::rename(item->temp, item->target, error);
+        std::filesystem::rename(item->temp, item->path, error);
         if (error) {
             roll_back();
             throw std::runtime_error("cannot write " + item->target + ": " + error.message());
         }
         item->placed = true;
+        if (item == items_.front()) test_stop("commit");
     }
     std::error_code ignored;
     for (const auto &item : items_)
@@ -491,16 +672,33 @@ void OutputSet::commit()
     committed_ = true;
 }
 
+std::string written_path(const std::string &path)
+{
+    namespace fs = std::filesystem;
+    fs::path at = path;
+    // As many links as the system follows; past that, a loop, which
+    // output_path_problem reports.
+    for (int links = 0; links < 40; ++links) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(at, error))) break;
+        const fs::path to = fs::read_symlink(at, error);
+        if (error) break;
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    return at.string();
+}
+
 std::string output_path_problem(const std::string &path, const std::string &what)
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const std::string written = written_path(path);
+    const fs::file_status status = fs::status(written, error);
+    if (error && error != std::errc::no_such_file_or_directory) return "cannot write " + what + ": " + error.message();
     if (fs::is_directory(status)) return what + " is a folder; only a regular file there would be replaced";
     if (fs::exists(status) && !fs::is_regular_file(status))
         return what + " is not a regular file; only a regular file there would be replaced";
-    fs::path folder = fs::path(path).parent_path();
-    if (folder.empty()) folder = ".";
+    const fs::path folder = folder_of(written);
     const fs::file_status folder_status = fs::status(folder, error);
     if (!fs::exists(folder_status)) return "the folder " + folder.string() + " for " + what + " does not exist";
     if (!fs::is_directory(folder_status)) return folder.string() + ", the folder for " + what + ", is not a folder";
@@ -547,32 +745,85 @@ bool written_by_renderer(const std::string &path)
 }
 
 #ifdef LANEPICK_HAVE_SNDFILE
-int wav_file_format(SampleFormat format)
+int sound_file_format(const std::string &kind, SampleFormat format, int64_t frames)
 {
-    switch (format) {
-    case SampleFormat::f64: return SF_FORMAT_WAVEX | SF_FORMAT_DOUBLE;
-    case SampleFormat::f32: return SF_FORMAT_WAVEX | SF_FORMAT_FLOAT;
-    case SampleFormat::s24: return SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-    case SampleFormat::s16: return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    }
-    return SF_FORMAT_WAVEX | SF_FORMAT_FLOAT;
+    if (kind == ".wav" && past_size_fields(kind, format, frames)) return SF_FORMAT_RF64 | encoding_of(format);
+    return container_of(kind, format) | encoding_of(format);
 }
 #endif
 
+bool can_write(const std::string &kind)
+{
+    if (kind == ".txt" || kind == ".f64") return true;
+#ifdef LANEPICK_HAVE_SNDFILE
+    // libsndfile lists only the containers it was built with.
+    const int wanted = kind == ".wav"    ? SF_FORMAT_WAV
+                       : kind == ".aiff" ? SF_FORMAT_AIFF
+                       : kind == ".flac" ? SF_FORMAT_FLAC
+                                         : 0;
+    int count = 0;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
+    for (int i = 0; i < count; ++i) {
+        SF_FORMAT_INFO info{};
+        info.format = i;
+        sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info);
+        if (wanted != 0 && info.format == wanted) return true;
+    }
+#endif
+    return false;
+}
+
 bool can_write_wav()
 {
+    return can_write(".wav");
+}
+
+SampleFormat default_format(const std::string &kind)
+{
+    // FLAC holds no floats.
+    return kind == ".flac" ? SampleFormat::s24 : SampleFormat::f32;
+}
+
+bool large_wav(SampleFormat format, int64_t frames)
+{
 #ifdef LANEPICK_HAVE_SNDFILE
-    return true;
+    return past_size_fields(".wav", format, frames);
 #else
+    (void)format;
+    (void)frames;
     return false;
 #endif
+}
+
+std::string sound_file_problem(const std::string &kind, double rate, SampleFormat format, int64_t frames,
+                               const std::string &name)
+{
+#ifdef LANEPICK_HAVE_SNDFILE
+    if (kind != ".wav" && kind != ".aiff" && kind != ".flac") return "";
+    if (rate > 2147483647.0) return name + " needs a sample rate below 2^31 Hz";
+    EmptyFile empty;
+    std::string problem = empty.open(name, rate, sound_file_format(kind, format, frames));
+    if (!problem.empty()) return problem;
+    if (kind == ".aiff" && past_size_fields(kind, format, frames))
+        return name + " would take " + std::to_string(file_size(kind, format, frames)) +
+               " bytes; an .aiff holds at most " + std::to_string(size_field_limit(kind) + 8) +
+               "; use .wav (RF64 past 4 GiB), .flac or .f64";
+#else
+    (void)kind;
+    (void)rate;
+    (void)format;
+    (void)frames;
+    (void)name;
+#endif
+    return "";
 }
 
 std::string output_kind(const std::string &path)
 {
     std::string ext = std::filesystem::path(path).extension().string();
     for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".wav" || ext == ".txt" || ext == ".f64") return ext;
+    if (ext == ".aif") return ".aiff";
+    if (ext == ".wav" || ext == ".aiff" || ext == ".flac" || ext == ".txt" || ext == ".f64") return ext;
     return "";
 }
 

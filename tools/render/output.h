@@ -23,16 +23,21 @@ public:
     OutputSet(const OutputSet &) = delete;
     OutputSet &operator=(const OutputSet &) = delete;
 
-    // The temporary file to write for target.
+    // The temporary file to write for target, beside the file a target
+    // that is a symbolic link leads to, which is the one written.
     const std::string &add(const std::string &target);
     // Replaces the targets, all or none. Only a regular file is ever
-    // replaced. Throws std::runtime_error saying what stood in the way.
+    // replaced. Another lanepick-render putting files in the same folders
+    // in place meanwhile waits until this is done. Throws
+    // std::runtime_error saying what stood in the way.
     void commit();
     std::vector<std::string> targets() const;
 
 private:
     struct Item {
-        std::string target, temp, previous;
+        std::string target; // as named
+        std::string path;   // the file written: target, or where its links lead
+        std::string temp, previous;
         bool set_aside = false; // an older target renamed to previous
         bool placed = false;    // temp renamed to target
     };
@@ -41,23 +46,43 @@ private:
     bool committed_ = false;
 };
 
+// The file that writing path writes: path, or where the symbolic links at
+// path lead (each relative to the folder of its link).
+std::string written_path(const std::string &path);
+
 // What keeps a file from being written at path, in plain words, or "" when
 // nothing does: a missing or unwritable folder, or something other than a
 // regular file standing at the path. what names the file ("the output").
 std::string output_path_problem(const std::string &path, const std::string &what);
 
-// Whether this build can write .wav files.
+// Whether this build can write files of kind (an ending output_kind gives).
+bool can_write(const std::string &kind);
 bool can_write_wav();
 
+// The sample format of an output of kind that --format does not name: s24
+// for .flac, which holds no floats, f32 for the others.
+SampleFormat default_format(const std::string &kind);
+
 #ifdef LANEPICK_HAVE_SNDFILE
-// libsndfile's format for a .wav output of format: the extensible header for
-// floats, which readers expect of them, the plain one for integers.
-int wav_file_format(SampleFormat format);
+// libsndfile's format for an output of kind in format, of frames frames: for
+// a .wav the extensible header for floats, which readers expect of them, the
+// plain one for integers, and RF64 when a WAV's sizes cannot hold the file.
+int sound_file_format(const std::string &kind, SampleFormat format, int64_t frames);
 #endif
 
+// Whether a .wav of frames frames in format is written as RF64: past 4 GiB,
+// where the 32-bit sizes of a WAV end.
+bool large_wav(SampleFormat format, int64_t frames);
+
+// What keeps a sound file output (.wav, .aiff, .flac) of kind in format at
+// rate, of frames frames, from being written, said of name; "" when
+// nothing does, and for other kinds.
+std::string sound_file_problem(const std::string &kind, double rate, SampleFormat format, int64_t frames,
+                               const std::string &name);
+
 // Samples written to a file as they come, in the form its ending names:
-// .wav (with format), .txt (one %.17g sample a line) or .f64 (little-endian
-// doubles). Throws std::runtime_error saying what went wrong.
+// .wav, .aiff or .flac (with format), .txt (one %.17g sample a line) or .f64
+// (little-endian doubles). Throws std::runtime_error saying what went wrong.
 class SampleWriter {
 public:
     virtual ~SampleWriter() = default;
@@ -68,30 +93,33 @@ public:
     double peak() const { return peak_; }            // the largest finite magnitude
     int64_t clipped() const { return clipped_; }     // finite samples beyond full scale, for integer formats
     bool clips() const { return clips_; }            // whether the format clips at full scale
-    int64_t nonfinite() const { return nonfinite_; } // NaN and infinite samples
+    int64_t nonfinite() const { return nonfinite_; } // NaN and infinite samples, as written
     int64_t first_nonfinite() const { return first_nonfinite_; } // its frame, -1 when there is none
     int64_t written() const { return written_; }                 // frames so far
 
     // What was written, in one line: the peak level, the samples clipped for
     // an integer format, and the non-finite samples and where the first is.
     std::string summary(double rate) const;
-    // What the non-finite samples became in an integer format, or "".
+    // What the non-finite samples became in an integer format, and which
+    // samples became infinite in a 32-bit float one, or "".
     std::string nonfinite_warning(double rate) const;
 
 protected:
     virtual void put(const double *samples, size_t count) = 0;
     bool clips_ = false;
+    bool single_ = false; // whether samples are stored as 32-bit floats
 
 private:
     double peak_ = 0.0;
     int64_t clipped_ = 0;
     int64_t written_ = 0; // frames so far
     int64_t nonfinite_ = 0, first_nonfinite_ = -1;
-    std::vector<double> finite_; // samples with the non-finite ones made 0, for integer formats
+    int64_t overflowed_ = 0, first_overflowed_ = -1; // finite samples past the range of 32-bit floats
+    std::vector<double> finite_;                     // samples with the non-finite ones made 0, for integer formats
 };
 
 std::unique_ptr<SampleWriter> open_samples(const std::string &path, const std::string &kind, double rate,
-                                           SampleFormat format);
+                                           SampleFormat format, int64_t frames);
 
 // A writer of standard output, for "-o -", in the same bytes as a file of
 // that kind. A .wav starts with its final header, for a render of exactly
@@ -103,7 +131,8 @@ std::unique_ptr<SampleWriter> open_standard_output(const std::string &kind, doub
 // names it as its software, a .txt of one number a line.
 bool written_by_renderer(const std::string &path);
 
-// The ending of a file name that selects its kind: ".wav", ".txt", ".f64", or "".
+// The ending of a file name that selects its kind: ".wav", ".aiff" (for
+// ".aif" too), ".flac", ".txt", ".f64", or "".
 std::string output_kind(const std::string &path);
 
 } // namespace render

@@ -1,19 +1,28 @@
 // Operating-system specifics.
 #include "tools/render/platform.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <vector>
+
+#include "tools/render/test_hooks.h"
 
 #ifdef _WIN32
+#include <cwctype>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -65,6 +74,30 @@ bool stderr_is_terminal()
 #endif
 }
 
+#ifdef _WIN32
+bool standard_output_is(const std::string &path)
+{
+    BY_HANDLE_FILE_INFORMATION out{}, file{};
+    if (!GetFileInformationByHandle(GetStdHandle(STD_OUTPUT_HANDLE), &out)) return false;
+    HANDLE h =
+        CreateFileW(std::filesystem::path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool known = GetFileInformationByHandle(h, &file);
+    CloseHandle(h);
+    return known && out.dwVolumeSerialNumber == file.dwVolumeSerialNumber &&
+           out.nFileIndexHigh == file.nFileIndexHigh && out.nFileIndexLow == file.nFileIndexLow;
+}
+#else
+bool standard_output_is(const std::string &path)
+{
+    struct stat out {
+    }, file{};
+    return fstat(STDOUT_FILENO, &out) == 0 && stat(path.c_str(), &file) == 0 && out.st_dev == file.st_dev &&
+           out.st_ino == file.st_ino;
+}
+#endif
+
 void binary_stdout()
 {
 #ifdef _WIN32
@@ -115,33 +148,67 @@ void end_as_interrupted(int)
 {
 }
 #else
-// Ends the program as the signal would have without the handler.
-void end_as_interrupted(int signal_number)
+// What each caught signal did before the handler (the default), restored
+// to end the program as the signal would have without it.
+struct sigaction before_catching[NSIG];
+
+// Faults of the program itself cannot wait for the renames: the faulting
+// instruction or abort() would only come back.
+bool can_wait(int signal_number)
 {
-    remove_interrupted_files();
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
+    for (int fault : {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS})
+        if (signal_number == fault) return false;
+    return true;
 }
 
-extern "C" void on_interrupt(int signal_number)
+// A fault raised by an instruction (not sent) comes back when the handler
+// returns, under the disposition restored.
+bool raised_by_instruction(int signal_number, const siginfo_t *info)
 {
-    if (interrupts_held.load() > 0) {
+    return !can_wait(signal_number) && signal_number != SIGABRT && info != nullptr && info->si_code > 0;
+}
+
+void end_as_interrupted(int signal_number, bool returns = false)
+{
+    remove_interrupted_files();
+    sigaction(signal_number, &before_catching[signal_number], nullptr);
+    if (!returns) raise(signal_number);
+}
+
+extern "C" void on_interrupt(int signal_number, siginfo_t *info, void *)
+{
+    if (interrupts_held.load() > 0 && can_wait(signal_number)) {
         interrupt_pending.store(signal_number);
         return;
     }
-    end_as_interrupted(signal_number);
+    end_as_interrupted(signal_number, raised_by_instruction(signal_number, info));
+}
+
+// Every signal whose default action ends the program; SIGKILL cannot be caught.
+std::vector<int> ending_signals()
+{
+    std::vector<int> signals{SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT,  SIGBUS,  SIGFPE,
+                             SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM,  SIGXCPU, SIGXFSZ,
+                             SIGPROF, SIGSYS,  SIGPOLL, SIGPWR,  SIGSTKFLT, SIGVTALRM};
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
+    return signals;
 }
 
 void catch_interrupts()
 {
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction action {
-        }, before{};
-        action.sa_handler = on_interrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(signal_number, &action, &before);
-        // A signal the command was started to ignore stays ignored.
-        if (before.sa_handler == SIG_IGN) sigaction(signal_number, &before, nullptr);
+    for (int signal_number : ending_signals()) {
+        struct sigaction action {};
+        action.sa_sigaction = on_interrupt;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        // Another signal waits while the files are removed.
+        sigfillset(&action.sa_mask);
+        // A signal the command was started to ignore stays ignored, and one
+        // that a sanitizer or profiler already handles stays theirs.
+        struct sigaction &before = before_catching[signal_number];
+        if (sigaction(signal_number, nullptr, &before) != 0 || (before.sa_flags & SA_SIGINFO) != 0 ||
+            before.sa_handler != SIG_DFL)
+            continue;
+        sigaction(signal_number, &action, nullptr);
     }
 }
 #endif
@@ -171,6 +238,83 @@ void keep_when_interrupted(const std::string &path)
             return;
         }
 }
+
+#ifdef _WIN32
+namespace {
+
+// A mutex named after the folder's full path, as Windows spells the same
+// folder alike in every process (letters compared in upper case).
+std::wstring folder_mutex_name(const std::string &folder)
+{
+    std::wstring path = std::filesystem::absolute(std::filesystem::path(folder)).lexically_normal().wstring();
+    uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (wchar_t c : path) hash = (hash ^ static_cast<uint64_t>(towupper(c))) * 1099511628211ull;
+    return L"Local\\lanepick-render-" + std::to_wstring(hash);
+}
+
+} // namespace
+
+FolderLocks::FolderLocks(const std::vector<std::string> &folders)
+{
+    std::vector<std::wstring> names;
+    for (const std::string &folder : folders) names.push_back(folder_mutex_name(folder));
+    // Taken in one order by every command, so that two never wait for each other.
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::wstring &name : names) {
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+        if (mutex == nullptr) continue;
+        if (WaitForSingleObject(mutex, 0) == WAIT_TIMEOUT) {
+            test_stop("lock-wait");
+            WaitForSingleObject(mutex, INFINITE);
+        }
+        held_.push_back(reinterpret_cast<intptr_t>(mutex));
+    }
+}
+
+FolderLocks::~FolderLocks()
+{
+    for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
+        ReleaseMutex(reinterpret_cast<HANDLE>(*it));
+        CloseHandle(reinterpret_cast<HANDLE>(*it));
+    }
+}
+#else
+FolderLocks::FolderLocks(const std::vector<std::string> &folders)
+{
+    // The folder itself is locked, so that no lock file is left behind.
+    std::vector<std::pair<std::pair<dev_t, ino_t>, int>> opened;
+    for (const std::string &folder : folders) {
+        const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat status {};
+        if (fd < 0) continue;
+        if (fstat(fd, &status) != 0) {
+            close(fd);
+            continue;
+        }
+        opened.push_back({{status.st_dev, status.st_ino}, fd});
+    }
+    // Taken in one order by every command, so that two never wait for each other.
+    std::sort(opened.begin(), opened.end());
+    for (size_t i = 0; i < opened.size(); ++i) {
+        const int fd = opened[i].second;
+        if (i > 0 && opened[i].first == opened[i - 1].first) {
+            close(fd);
+            continue;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            test_stop("lock-wait");
+            while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {}
+        }
+        held_.push_back(fd);
+    }
+}
+
+FolderLocks::~FolderLocks()
+{
+    for (intptr_t fd : held_) close(static_cast<int>(fd));
+}
+#endif
 
 InterruptsHeld::InterruptsHeld()
 {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #ifdef LANEPICK_HAVE_CAIRO
 #include <cairo.h>
@@ -85,6 +86,41 @@ double ColumnGatherer::extreme(bool highest) const
     return value;
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at text[at], or 0 when none starts there.
+size_t utf8_length(const std::string &text, size_t at)
+{
+    const auto byte = [&](size_t i) { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u; };
+    const unsigned lead = byte(0);
+    if (lead < 0x80) return 1;
+    size_t n = lead >= 0xc2 && lead <= 0xdf   ? 2
+               : lead >= 0xe0 && lead <= 0xef ? 3
+               : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                              : 0;
+    // The second byte's range keeps out overlong forms, surrogates and code points past U+10FFFF.
+    const unsigned low = lead == 0xe0 ? 0xa0 : lead == 0xf0 ? 0x90 : 0x80;
+    const unsigned high = lead == 0xed ? 0x9f : lead == 0xf4 ? 0x8f : 0xbf;
+    for (size_t i = 1; i < n; ++i) {
+        const unsigned b = byte(i);
+        if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xbf)) return 0;
+    }
+    return n;
+}
+
+} // namespace
+
+std::string drawable_text(const std::string &text)
+{
+    std::string drawable;
+    for (size_t at = 0; at < text.size();) {
+        const size_t n = utf8_length(text, at);
+        drawable += n == 0 ? std::string("\xef\xbf\xbd") : text.substr(at, n);
+        at += n == 0 ? 1 : n;
+    }
+    return drawable;
+}
+
 #ifdef LANEPICK_HAVE_CAIRO
 
 namespace {
@@ -130,7 +166,7 @@ void draw_columns(cairo_t *cr, int k, const std::vector<Column> &cols, double bo
 
 } // namespace
 
-void write_plot(const std::string &path, const PlotData &data)
+void write_plot(const std::string &path, const PlotData &data, const std::string &name)
 {
     const int control_lanes = data.control ? 1 : 0;
     const int lanes = control_lanes + static_cast<int>(data.gains.size());
@@ -236,9 +272,13 @@ void write_plot(const std::string &path, const PlotData &data)
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     if (!data.note.empty()) text(cr, L::left, axis + 26, data.note, 11.0);
 
+    // A drawing that failed (out of memory, say) leaves the rest of the
+    // picture blank: no such picture is written.
+    const cairo_status_t drawn = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+    const cairo_status_t status =
+        drawn != CAIRO_STATUS_SUCCESS ? drawn : cairo_surface_write_to_png(surface, path.c_str());
     cairo_surface_destroy(surface);
     // A command draws one plot: hand back the font caches, so that a leak
     // checker sees nothing left over.
@@ -246,15 +286,17 @@ void write_plot(const std::string &path, const PlotData &data)
 #ifdef LANEPICK_HAVE_FONTCONFIG
     FcFini();
 #endif
+    if (drawn != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("cannot draw the plot " + name + ": " + cairo_status_to_string(drawn));
     if (status != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error("cannot write " + path + ": " + cairo_status_to_string(status));
+        throw std::runtime_error("cannot write " + name + ": " + cairo_status_to_string(status));
 }
 
 #else
 
-void write_plot(const std::string &path, const PlotData &)
+void write_plot(const std::string &, const PlotData &, const std::string &name)
 {
-    throw std::runtime_error("cannot write " + path + ": this build has no plots (no cairo)");
+    throw std::runtime_error("cannot write " + name + ": this build has no plots (no cairo)");
 }
 
 #endif

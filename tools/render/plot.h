@@ -87,7 +87,13 @@ struct PlotData {
 // Whether this build can draw plots.
 bool can_plot();
 
-// Draws the plot as a PNG into path; throws std::runtime_error on failure.
-void write_plot(const std::string &path, const PlotData &data);
+// Draws the plot as a PNG into path; throws std::runtime_error, naming the
+// plot by name, when the drawing or the writing fails, having written
+// nothing when the drawing did. Its texts must be UTF-8.
+void write_plot(const std::string &path, const PlotData &data, const std::string &name);
+
+// text with each byte that is not part of valid UTF-8 replaced by U+FFFD,
+// so that a file name in another encoding can be drawn.
+std::string drawable_text(const std::string &text);
 
 } // namespace render

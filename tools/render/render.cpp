@@ -85,6 +85,7 @@ public:
 
         Rendering result;
         result.inputs = score_.multichannel ? most_channels() : inputs_;
+        if (options_.checked) options_.checked(result);
         std::vector<double> silence(static_cast<size_t>(score_.vector), 0.0);
         std::vector<double> undriven(static_cast<size_t>(score_.vector), std::numeric_limits<double>::quiet_NaN());
         log_notifications(0);

@@ -13,6 +13,12 @@ namespace render {
 // Inputs of a lanepick~ box at most.
 constexpr int max_inputs = 1024;
 
+struct Rendering {
+    // The selectable inputs: the box's inputs, or for mcs.lanepick~ the most
+    // channels its inlet carries during the render.
+    int inputs = 0;
+};
+
 struct RenderOptions {
     // Empty: the score's inputs. Otherwise the inputs k with solo[k] set
     // are 1.0 and every other input 0.0, so that the output is the sum of
@@ -33,12 +39,9 @@ struct RenderOptions {
     std::function<void(const std::string &)> warn;
     // Takes the output as it is made, vector by vector, in frame order.
     std::function<void(const double *samples, int count)> sink;
-};
-
-struct Rendering {
-    // The selectable inputs: the box's inputs, or for mcs.lanepick~ the most
-    // channels its inlet carries during the render.
-    int inputs = 0;
+    // Told what the render is once every check of the score has passed,
+    // before any audio; what it throws ends the render there.
+    std::function<void(const Rendering &)> checked;
 };
 
 // Renders the score: creates the box, checks every line that depends on it

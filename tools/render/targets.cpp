@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "tools/render/output.h"
+#include "tools/render/platform.h"
 #include "tools/render/plot.h"
 
 namespace render {
@@ -16,6 +17,17 @@ std::string default_output(const CommandLine &line)
     const char *ending = can_write_wav() ? ".wav" : ".txt";
     if (line.score.empty()) return std::string("lanepick-demo") + ending;
     return std::filesystem::path(line.score).stem().string() + ending;
+}
+
+// The kinds this build writes, for a message: ".wav, .aiff, .txt or .f64".
+std::string writable_kinds()
+{
+    std::vector<std::string> kinds;
+    for (const char *kind : {".wav", ".aiff", ".flac", ".txt", ".f64"})
+        if (can_write(kind)) kinds.push_back(kind);
+    std::string text;
+    for (size_t i = 0; i < kinds.size(); ++i) text += (i == 0 ? "" : i + 1 == kinds.size() ? " or " : ", ") + kinds[i];
+    return text;
 }
 
 } // namespace
@@ -48,14 +60,29 @@ std::string choose_targets(const CommandLine &line, Targets *targets)
     targets->kind = targets->to_standard_output() ? "." + (line.type.empty() ? std::string("wav") : line.type)
                                                   : output_kind(targets->out);
     const std::string named = targets->to_standard_output() ? "standard output" : targets->out;
-    if (!line.format.empty() && targets->kind != ".wav")
-        return "--format is for .wav outputs; " + named + " is " + targets->kind;
-    if (targets->kind == ".wav" && !can_write_wav())
-        return "this build writes no .wav (it was built without libsndfile); use .txt or .f64";
+    const bool sound_file = targets->kind == ".wav" || targets->kind == ".aiff" || targets->kind == ".flac";
+    if (!line.format.empty() && !sound_file)
+        return "--format is for .wav, .aiff and .flac outputs; " + named + " is " + targets->kind;
+    if (targets->kind == ".flac" && (line.format == "f32" || line.format == "f64"))
+        return "a .flac holds no floats: give --format s24 (its default) or s16 for " + named;
+    if (sound_file && !can_write(targets->kind))
+        return "this build writes no " + targets->kind +
+               (!can_write_wav()           ? " (it was built without libsndfile)"
+                : targets->kind == ".flac" ? " (its libsndfile has no FLAC)"
+                                           : " (its libsndfile has no AIFF)") +
+               "; use " + writable_kinds();
     if (!targets->plot.empty() && !can_plot()) return "this build draws no plots (it was built without cairo)";
     if (!targets->to_standard_output() && !targets->plot.empty() && same_file(targets->out, targets->plot))
         return "the output " + targets->out + " and the plot " + targets->plot +
                " are one file; name another with --plot";
+    // What goes to standard output, the audio or the log, must not be replaced by an output.
+    if (targets->to_standard_output() || !line.quiet) {
+        if (!targets->plot.empty() && standard_output_is(targets->plot))
+            return "standard output and the plot " + targets->plot + " are one file; name another with --plot";
+        if (!targets->to_standard_output() && standard_output_is(targets->out))
+            return "standard output (the event log) and the output " + targets->out +
+                   " are one file; send the log elsewhere, or give -q";
+    }
     if (!targets->to_standard_output()) {
         std::string problem = output_path_problem(targets->out, "the output " + targets->out);
         if (!problem.empty()) return problem;
