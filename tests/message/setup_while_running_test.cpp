@@ -211,4 +211,63 @@ TEST_P(SetupWhileRunning, ChangesTheOutputOnlyByACrossfadeAndEndsOnTheSelection)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetupWhileRunning, ::testing::ValuesIn(all_cases()), case_name<Case>);
 
+// The reference page's two examples, bit for bit: 40 kHz, so that ramptime
+// 0.2 is 8 samples, vectors of 4 and inputs of 10, 20 and 30.
+class SetupWhileRunningByHand : public lanepick_test::HostTest {
+protected:
+    using Vector = std::vector<double>;
+
+    static void play(lanepick_test::Rig &rig, const Vector &control, const Vector &expected, const char *what)
+    {
+        for (size_t i = 0; i < control.size(); ++i) rig.chain.input(rig.x, 0)[i] = control[i];
+        EXPECT_EQ(rig.tick(static_cast<int>(expected.size())), expected) << what;
+    }
+
+    // Gain, samples left and increment of input k's slot.
+    static void expect_slot(lanepick_object *x, int k, double gain, int32_t left, double increment)
+    {
+        const lanepick_ramp &slot = x->ramps[k - 1];
+        EXPECT_EQ(slot.gain, gain) << "input " << k;
+        EXPECT_EQ(slot.steps_left, left) << "input " << k;
+        if (left != 0) {
+            EXPECT_EQ(slot.increment, increment) << "input " << k;
+        }
+    }
+};
+
+TEST_F(SetupWhileRunningByHand, Disconnecting)
+{
+    Box box = make_box("lanepick~ 3 @ramptime 0.2");
+    lanepick_test::Rig rig(box.get(), 3, 40000.0, 4, constants, 1);
+    const Vector twos(4, 2.0);
+    play(rig, twos, {10, 11.25, 12.5, 13.75}, "the first setup's fade from input 1");
+    play(rig, twos, {15, 16.25, 17.5, 18.75}, "the first setup's fade from input 1");
+    play(rig, twos, {20, 20, 20, 20}, "input 2 held");
+    play(rig, {2, 2, 3, 3}, {20, 20, 20, 21.25}, "vector A");
+    rig.chain.set_inlet_channels(box.get(), 0, 0);
+    expect_slot(box.get(), 2, 0.75, 8, -0.09375);
+    expect_slot(box.get(), 3, 0.25, 8, -0.03125);
+    standin::box_send(box.get(), "int 1");
+    play(rig, twos, {22.5, 20.9375, 19.375, 17.8125}, "vector B");
+    play(rig, twos, {16.25, 14.6875, 13.125, 11.5625}, "vector C");
+    play(rig, twos, {10, 10, 10, 10}, "vector D");
+}
+
+TEST_F(SetupWhileRunningByHand, Connecting)
+{
+    Box box = make_box("lanepick~ 3 1 @ramptime 0.2");
+    lanepick_test::Rig rig(box.get(), 3, 40000.0, 4, constants);
+    const Vector threes(4, 3.0);
+    play(rig, threes, {10, 10, 10, 10}, "input 1");
+    standin::box_send(box.get(), "int 2");
+    play(rig, threes, {10, 11.25, 12.5, 13.75}, "vector A");
+    rig.chain.set_inlet_channels(box.get(), 0, 1);
+    expect_slot(box.get(), 1, 0.5, 8, -0.0625);
+    expect_slot(box.get(), 2, 0.5, 8, 0.0625);
+    EXPECT_EQ(box->last_lane + 1, 2) << "the control starts from the message selection";
+    play(rig, threes, {15, 16.875, 18.75, 20.625}, "vector B");
+    play(rig, threes, {22.5, 24.375, 26.25, 28.125}, "vector C");
+    play(rig, threes, {30, 30, 30, 30}, "vector D");
+}
+
 } // namespace
