@@ -20,12 +20,17 @@
 //   first sample crossfades from there.
 // The first setup has nothing heard to go on from: the signal routine takes
 // input 1 as its previous selection and 0 as its previous control value.
+// No sample leaves that state behind (a control value stored as 0 selects
+// nothing), so a setup that finds it comes before the signal routine was
+// heard, and what was heard is the message selection.
 void lanepick_take_over(lanepick_object *x, int8_t previous, int8_t next)
 {
     if (next == previous) return;
     const int32_t selection = x->audio_selected;
     if (previous != LANEPICK_NO_ROUTINE) {
-        const int32_t heard = previous == LANEPICK_SIGNAL_ROUTINE ? x->last_lane + 1 : selection;
+        const bool signal_heard =
+            previous == LANEPICK_SIGNAL_ROUTINE && (x->last_lane != 0 || x->last_control != 0);
+        const int32_t heard = signal_heard ? x->last_lane + 1 : selection;
         const int32_t length = lanepick_ramp_length(x->samples_per_ms, lanepick_ramptime(x));
         const bool ramping = x->ramping_count != 0;
         for (int32_t k = 0; k < x->num_inputs; ++k)

@@ -270,4 +270,25 @@ TEST_F(SetupWhileRunningByHand, Connecting)
     play(rig, threes, {30, 30, 30, 30}, "vector D");
 }
 
+// A setup before any vector has run finds nothing heard yet: the way of
+// selecting that it hands over to starts as it would at the first setup
+// with the message selection, without a fade.
+TEST_F(SetupWhileRunningByHand, ASetupBeforeAnyVectorHasNothingToFadeFrom)
+{
+    struct Row {
+        const char *name;
+        int control_channels; // at the first setup; the second setup turns them over
+    };
+    const Row rows[] = {
+        {"a control signal disconnected at once", 1},
+        {"a control signal connected at once", 0},
+    };
+    for (const Row &row : rows) {
+        Box box = make_box("lanepick~ 3 2 @ramptime 0.2");
+        lanepick_test::Rig rig(box.get(), 3, 40000.0, 4, constants, row.control_channels);
+        rig.chain.set_inlet_channels(box.get(), 0, 1 - row.control_channels);
+        play(rig, {2, 2, 2, 2}, {20, 20, 20, 20}, row.name);
+    }
+}
+
 } // namespace
