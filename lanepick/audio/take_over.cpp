@@ -28,8 +28,7 @@ void lanepick_take_over(lanepick_object *x, int8_t previous, int8_t next)
     if (next == previous) return;
     const int32_t selection = x->audio_selected;
     if (previous != LANEPICK_NO_ROUTINE) {
-        const bool signal_heard =
-            previous == LANEPICK_SIGNAL_ROUTINE && (x->last_lane != 0 || x->last_control != 0);
+        const bool signal_heard = previous == LANEPICK_SIGNAL_ROUTINE && (x->last_lane != 0 || x->last_control != 0);
         const int32_t heard = signal_heard ? x->last_lane + 1 : selection;
         const int32_t length = lanepick_ramp_length(x->samples_per_ms, lanepick_ramptime(x));
         const bool ramping = x->ramping_count != 0;

@@ -48,15 +48,15 @@ struct CordCase {
 const CordCase cord_cases[] = {
     {"DisconnectMidFade", "lanepick~ 3 @ramptime 10", true, 2, 1984, "ctl 3", Edit::disconnect, "int 1", 1, -1},
     {"DisconnectWithNothingRamping", "lanepick~ 3 @ramptime 10", true, 3, 0, "", Edit::disconnect, "int 1", 1, -1},
-    {"DisconnectInStepMode", "lanepick~ 3 @stepmode 1 @ramptime 10", true, 1, 1984, "ctl 2", Edit::disconnect,
-     "int 3", 3, -1},
+    {"DisconnectInStepMode", "lanepick~ 3 @stepmode 1 @ramptime 10", true, 1, 1984, "ctl 2", Edit::disconnect, "int 3",
+     3, -1},
     {"ConnectMidFade", "lanepick~ 3 1 @ramptime 10", false, 3, 1984, "lp int 2", Edit::connect, "", 3, -1},
     {"ConnectWithNothingRamping", "lanepick~ 3 2 @ramptime 10", false, 3, 0, "", Edit::connect, "int 1", 3, -1},
     {"CordElsewhereUnderASteadySignal", "lanepick~ 3 1 @ramptime 10", true, 3, 0, "", Edit::elsewhere, "", 3, 512},
-    {"CordElsewhereInStepMode", "lanepick~ 3 @stepmode 1 @ramptime 10", true, 1, 1024, "ctl 2", Edit::elsewhere, "",
-     2, 1536},
-    {"CordElsewhereMidFadeOfMessages", "lanepick~ 3 1 @ramptime 10", false, 3, 1984, "lp int 2", Edit::elsewhere, "",
-     2, -1},
+    {"CordElsewhereInStepMode", "lanepick~ 3 @stepmode 1 @ramptime 10", true, 1, 1024, "ctl 2", Edit::elsewhere, "", 2,
+     1536},
+    {"CordElsewhereMidFadeOfMessages", "lanepick~ 3 1 @ramptime 10", false, 3, 1984, "lp int 2", Edit::elsewhere, "", 2,
+     -1},
 };
 
 std::string quoted(const fs::path &p)
@@ -110,7 +110,7 @@ std::string patch(const CordCase &c)
                        : c.edit == Edit::connect  ? "connect " + control_cord
                                                   : "connect " + oscillator + " 0 " + multiplier + " 0";
     edit = "\\; pd-case.pd " + edit;
-    if (std::string(c.message).empty() == false) edit += " \\; lp " + std::string(c.message);
+    if (*c.message != '\0') edit += " \\; lp " + std::string(c.message);
     at(edit_frame, edit);
     const std::string end = add("obj", "delay " + std::to_string(frames) + " 1 samp");
     cord(order, 0, end, 0);
@@ -141,8 +141,10 @@ TEST_P(PdCordsWhileRunning, ChangeTheOutputOnlyByACrossfadeAndEndOnTheSelection)
                                 quoted(LANEPICK_PD_EXTERNAL_DIR) + " case.pd > console.txt 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << slurp(dir / "console.txt");
     std::istringstream console(slurp(dir / "console.txt"));
-    for (std::string line; std::getline(console, line);)
+    for (std::string line; std::getline(console, line);) {
         EXPECT_EQ(line.find("rror"), std::string::npos) << line;
+        EXPECT_EQ(line.find("couldn't create"), std::string::npos) << line;
+    }
 
     const std::vector<float> out = read_wav(dir / "out.wav");
     ASSERT_EQ(out.size(), static_cast<size_t>(frames));
