@@ -13,8 +13,8 @@
 //   where its gain stands, to 1 for the message selection's slot and to 0
 //   for the others; with no slot ramping, the input last heard fades out
 //   and the message selection fades in. The output is then one linear
-//   crossfade from the mix as it stood to the selection: however many
-//   slots ramped, it moves no faster than a fade across the inputs' range.
+//   crossfade from the mix as it stood to the selection, however many
+//   slots ramped, all ending together.
 // - The signal routine, taking over, starts from the message selection as
 //   its previous selection and from 0 as its previous control value, so its
 //   first sample crossfades from there.
