@@ -19,6 +19,13 @@ enum : int32_t {
     LANEPICK_MAX_INPUTS = 1024 // the bound of the creation argument
 };
 
+// The perform routine that DSP setup put in the chain.
+enum : int8_t {
+    LANEPICK_NO_ROUTINE = 0, // before the first DSP setup
+    LANEPICK_MESSAGE_ROUTINE = 1,
+    LANEPICK_SIGNAL_ROUTINE = 2
+};
+
 // One crossfade ramp. [audio-thread]
 struct lanepick_ramp {
     int32_t steps_left; // samples still to ramp; 0 = idle, never negative
@@ -47,6 +54,7 @@ struct lanepick_object {
 
     // DSP setup. [message-thread & audio-idle]
     int32_t input_offset; // index of input 1 in the perform input list
+    int8_t routine;       // LANEPICK_*_ROUTINE: the one the last setup chose
 
     // The audio side: its functions write these on the audio thread, or on
     // the message side while audio is idle. [audio-thread]

@@ -71,6 +71,7 @@ TEST_F(Lifecycle, FieldsBeforeTheFirstDspSetup)
     EXPECT_EQ(box->last_lane, 0);
     EXPECT_EQ(box->last_control, 0);
     EXPECT_EQ(box->step_count, 0);
+    EXPECT_EQ(box->routine, LANEPICK_NO_ROUTINE);
 }
 
 TEST_F(Lifecycle, AttributeSettingsApplyAfterTheInitialSelection)

@@ -56,13 +56,14 @@ void lanepick_track_ramps(lanepick_object *x);
 
 // Takes a block of count slots that the message side resized with the
 // host's allocator from the block at ramps: clears the slots added, lists
-// the ramping ones and keeps audio_selected within count. The caller then
-// sets num_inputs to count. [message-thread & audio-idle]
+// the ramping ones and keeps audio_selected and last_lane within count. The
+// caller then sets num_inputs to count. [message-thread & audio-idle]
 void lanepick_resize_slots(lanepick_object *x, lanepick_ramp *ramps, int32_t count);
 
-// DSP setup: the signal routine starts again from input 1.
-// [message-thread & audio-idle]
-void lanepick_restart_signal(lanepick_object *x);
+// DSP setup: hands what is heard from the routine previous to the routine
+// next (LANEPICK_*_ROUTINE), after samples_per_ms is set, so that a setup
+// changes the output only by a crossfade. [message-thread & audio-idle]
+void lanepick_take_over(lanepick_object *x, int8_t previous, int8_t next);
 
 // Applies the changes handed over so far, in order, crossfades included;
 // the message side also settles them so before the slots or the perform

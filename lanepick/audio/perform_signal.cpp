@@ -111,12 +111,6 @@ int32_t run_end(const double *signal, int32_t from, int32_t frames, const Same &
 
 } // namespace
 
-void lanepick_restart_signal(lanepick_object *x)
-{
-    x->last_lane = 0;
-    x->last_control = 0;
-}
-
 // Runs on the audio thread: allocates nothing, locks nothing, calls no host
 // function. The integer part of control vector 0 selects at every sample,
 // directly or, in step mode, by stepping one input on at every change; each

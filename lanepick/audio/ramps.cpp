@@ -232,6 +232,8 @@ void lanepick_resize_slots(lanepick_object *x, lanepick_ramp *ramps, int32_t cou
     x->ramps = ramps;
     list_ramping(x, count);
     if (x->audio_selected > count) x->audio_selected = count;
+    // The signal routine's last input is gone, and silent with it.
+    if (x->last_lane >= count) x->last_lane = -1;
 }
 
 // The list is sorted, so the selectable slots are a prefix of it; the slots

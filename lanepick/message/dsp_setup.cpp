@@ -29,5 +29,7 @@ void lanepick_dsp64(lanepick_object *x, quor_dsp_chain *chain, int16_t *connecti
     }
     x->input_offset = offset;
     dsp_add64(chain, x, signal ? lanepick_perform_signal64 : lanepick_perform_control64, 0, nullptr);
-    lanepick_restart_signal(x);
+    const int8_t previous = x->routine;
+    x->routine = signal ? LANEPICK_SIGNAL_ROUTINE : LANEPICK_MESSAGE_ROUTINE;
+    lanepick_take_over(x, previous, x->routine);
 }

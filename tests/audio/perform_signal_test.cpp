@@ -138,16 +138,29 @@ TEST_F(PerformSignal, StepModeSwitchedOnOverASteadyControl)
     EXPECT_EQ(box->step_count, 2) << "the count waits for a return to step mode";
 }
 
-TEST_F(PerformSignal, TheStepCountSurvivesADspSetup)
+TEST_F(PerformSignal, TheSignalMemorySurvivesADspSetup)
 {
     Box box = make_box("lanepick~ 4 @stepmode 1");
     SignalRig rig(box.get(), 4);
     EXPECT_EQ(rig.play({1.0, 2.0}), (std::vector<double>{10, 20}));
     rig.chain.build(rate, 256);
-    EXPECT_EQ(box->last_lane, 0);
+    EXPECT_EQ(box->last_lane, 1);
+    EXPECT_EQ(box->last_control, 2);
+    EXPECT_EQ(box->step_count, 2);
+    EXPECT_EQ(rig.play({2.0, 3.0}), (std::vector<double>{20, 30})) << "2 again steps nothing, 3 steps on";
+}
+
+TEST_F(PerformSignal, AControlConnectedAgainCountsItsFirstValueAsAChange)
+{
+    Box box = make_box("lanepick~ 4 @stepmode 1");
+    SignalRig rig(box.get(), 4);
+    EXPECT_EQ(rig.play({1.0, 2.0}), (std::vector<double>{10, 20}));
+    rig.chain.set_inlet_channels(box.get(), 0, 0);
+    rig.chain.set_inlet_channels(box.get(), 0, 1);
+    EXPECT_EQ(box->last_lane, -1) << "from the message selection, off";
     EXPECT_EQ(box->last_control, 0);
     EXPECT_EQ(box->step_count, 2);
-    EXPECT_EQ(rig.play({2.0})[0], 30) << "the last control is 0 again, so 2 is a change";
+    EXPECT_EQ(rig.play({2.0})[0], 30) << "the last control is 0, so 2 is a change";
 }
 
 TEST_F(PerformSignal, MessagesAreStoredButNotHeard)

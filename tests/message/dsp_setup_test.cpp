@@ -40,6 +40,7 @@ TEST_F(DspSetup, RoutineOffsetAndChannelQueryByControlInlet)
         EXPECT_EQ(chain.channel_queries(), row.queries) << row.name;
         const quor_perform64 expected = row.signal ? lanepick_perform_signal64 : lanepick_perform_control64;
         EXPECT_EQ(chain.perform_routine(box.get()), expected) << row.name;
+        EXPECT_EQ(box->routine, row.signal ? LANEPICK_SIGNAL_ROUTINE : LANEPICK_MESSAGE_ROUTINE) << row.name;
     }
 }
 
@@ -59,7 +60,7 @@ TEST_F(DspSetup, SamplesPerMillisecondByMultiplication)
     }
 }
 
-TEST_F(DspSetup, ARebuildResetsTheSignalMemoryAndKeepsFadesAndCount)
+TEST_F(DspSetup, ARebuildWithTheSameRoutineKeepsTheSignalMemoryFadesAndCount)
 {
     Box box = make_box("lanepick~ 3 1 @ramptime 0.1");
     lanepick_test::Rig rig(box.get(), 3, 40000.0, 64);
@@ -69,8 +70,8 @@ TEST_F(DspSetup, ARebuildResetsTheSignalMemoryAndKeepsFadesAndCount)
     box->last_control = 3;
     box->step_count = 3;
     rig.chain.build(40000.0, 64);
-    EXPECT_EQ(box->last_lane, 0);
-    EXPECT_EQ(box->last_control, 0);
+    EXPECT_EQ(box->last_lane, 2);
+    EXPECT_EQ(box->last_control, 3);
     EXPECT_EQ(box->step_count, 3);
     EXPECT_EQ(box->selected, 2);
     // The fade goes on from where it stood: gains 0.5 and 0.5, two steps left.

@@ -203,6 +203,8 @@ TEST_F(Selection, CreationSelectsClampedAndNotifiesOnce)
     }
 }
 
+// The control signal, 0, selects nothing; once it is gone, input 3 fades in
+// from there over the ramp time.
 TEST_F(Selection, SelectionsHeldWhileAControlSignalDrivesComeBackWithoutIt)
 {
     Box box = make_box("lanepick~ 3 1");
@@ -213,10 +215,12 @@ TEST_F(Selection, SelectionsHeldWhileAControlSignalDrivesComeBackWithoutIt)
         EXPECT_EQ(box->selected, 3);
     }
     standin::box_send(box.get(), "ramp 10");
-    Rig rig(box.get(), 3, 44100.0, 64);
-    EXPECT_FALSE(ramping(box.get()));
-    std::vector<double> out = rig.tick(4);
-    EXPECT_EQ(out[0], 1.0 / 3) << "input 3, at once: the change was made while the signal drove";
+    EXPECT_FALSE(ramping(box.get())) << "the change was made while the signal drove: it started no fade";
+    Rig rig(box.get(), 3, 44100.0, 512);
+    std::vector<double> out = rig.tick(442);
+    EXPECT_EQ(out[0], 0.0);
+    EXPECT_NEAR(out[220], 220.0 / 441 / 3, 1e-12);
+    EXPECT_EQ(out[441], 1.0 / 3);
 }
 
 } // namespace
