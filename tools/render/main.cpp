@@ -55,8 +55,7 @@ PlotData picture_of(const Job &job, const ColumnGatherer &waveform, const Column
 {
     const Score &score = job.score;
     PlotData picture;
-    picture.title =
-        job.line.score.empty() ? "lanepick-render demo" : std::filesystem::path(job.line.score).filename().string();
+    picture.title = job.line.score.empty() ? "lanepick-render demo" : to_path(job.line.score).filename().string();
     picture.title += ": " + score.box_text;
     picture.rate = score.rate;
     picture.from = job.window.first;
@@ -95,7 +94,7 @@ Written render_outputs(const Job &job, OutputSet &outputs, Progress &progress)
         if (writer) return;
         writer = targets.to_standard_output()
                      ? open_standard_output(targets.kind, score.rate, format, score.length)
-                     : open_samples(outputs.add(targets.out), targets.kind, score.rate, format);
+                     : open_samples(outputs.add(targets.out), targets.out, targets.kind, score.rate, format);
     };
     if (!targets.to_standard_output()) open();
     ColumnGatherer waveform(job.window.first, job.window.second), control(job.window.first, job.window.second);
@@ -124,7 +123,7 @@ Written render_outputs(const Job &job, OutputSet &outputs, Progress &progress)
     if (plotted) {
         PlotData picture = picture_of(job, waveform, control, main.inputs, progress);
         progress.clear();
-        write_plot(outputs.add(targets.plot), picture);
+        write_plot(outputs.add(targets.plot), targets.plot, picture);
     }
     progress.clear();
     outputs.commit();
@@ -146,16 +145,16 @@ int run(int argc, char **argv)
     CommandLine line;
     if (std::optional<int> status = read_command_line(argc, argv, &line)) return *status;
 
-    if (line.module.empty()) line.module = default_module_file(argv[0]);
+    const bool defaulted = line.module.empty();
+    if (defaulted) line.module = default_module_file(argv[0]);
     std::string error;
     if (line.messages) {
-        if (!standin::load_module(line.module, &error))
-            return fail("cannot load the module " + line.module + ": " + error);
+        if (!standin::load_module(line.module, &error)) return fail(module_problem(line.module, error, defaulted));
         return list_messages();
     }
     Targets targets;
     if (std::string problem = choose_targets(line, &targets); !problem.empty()) return fail(problem);
-    if (!standin::load_module(line.module, &error)) return fail("cannot load the module " + line.module + ": " + error);
+    if (!standin::load_module(line.module, &error)) return fail(module_problem(line.module, error, defaulted));
 
     Score score;
     try {
@@ -199,7 +198,8 @@ int run(int argc, char **argv)
     if (!line.quiet) {
         if (targets.to_standard_output()) std::fprintf(stderr, "lanepick-render: wrote standard output\n");
         for (const std::string &target : outputs.targets())
-            std::fprintf(stderr, "lanepick-render: wrote %s\n", std::filesystem::absolute(target).string().c_str());
+            std::fprintf(stderr, "lanepick-render: wrote %s\n",
+                         std::filesystem::absolute(to_path(target)).string().c_str());
     }
     // A warning, so -q keeps it.
     if (!written.nonfinite.empty()) std::fprintf(stderr, "lanepick-render: %s\n", written.nonfinite.c_str());
@@ -207,9 +207,7 @@ int run(int argc, char **argv)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int start(int argc, char **argv)
 {
     try {
         return run(argc, argv);
@@ -219,3 +217,23 @@ int main(int argc, char **argv)
         return fail("stopped by an unexpected error");
     }
 }
+
+} // namespace
+
+#ifdef _WIN32
+// The command line as Windows keeps it, so that a name in any script comes
+// through whole; the program goes on in UTF-8.
+int wmain(int argc, wchar_t **wide_argv)
+{
+    std::vector<std::string> words = utf8_arguments(argc, wide_argv);
+    std::vector<char *> argv;
+    for (std::string &word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return start(argc, argv.data());
+}
+#else
+int main(int argc, char **argv)
+{
+    return start(argc, argv);
+}
+#endif

@@ -29,10 +29,11 @@ namespace render {
 
 namespace {
 
-std::FILE *open_binary(const std::string &path)
+// Messages name the target, never the temporary file written for it.
+std::FILE *open_binary(const std::string &path, const std::string &name)
 {
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    std::FILE *f = open_file(path, "wb");
+    if (f == nullptr) throw std::runtime_error("cannot write " + name + ": " + std::strerror(errno));
     return f;
 }
 
@@ -40,7 +41,7 @@ std::FILE *open_binary(const std::string &path)
 // Standard output is flushed at the end, not closed.
 class FileWriter : public SampleWriter {
 public:
-    explicit FileWriter(const std::string &path) : path_(path), file_(open_binary(path)) {}
+    FileWriter(const std::string &path, const std::string &name) : path_(name), file_(open_binary(path, name)) {}
     explicit FileWriter(std::FILE *shared) : path_("standard output"), file_(shared), owned_(false) {}
     ~FileWriter() override
     {
@@ -109,9 +110,23 @@ constexpr const char *software = "lanepick-render";
 // Where a .wav goes: a file by its path, or a device of libsndfile's virtual I/O.
 struct WavTarget {
     std::string name; // for messages
+    std::string path;
     SF_VIRTUAL_IO *device = nullptr;
     void *user = nullptr;
 };
+
+// The file at path opened to write. On Windows the program creates it, so
+// that a console event can remove it while it is open; libsndfile closes
+// the file's handle, whether it fails or not.
+SNDFILE *open_wav_file(const std::string &path, SF_INFO *info)
+{
+#ifdef _WIN32
+    const int descriptor = create_file(path);
+    return descriptor < 0 ? nullptr : sf_open_fd(descriptor, SFM_WRITE, info, SF_TRUE);
+#else
+    return sf_open(path.c_str(), SFM_WRITE, info);
+#endif
+}
 
 // Opens a .wav with every setting its header depends on: the file path and
 // standard output give the same bytes because both come through here.
@@ -122,7 +137,7 @@ SNDFILE *open_wav(const WavTarget &target, double rate, SampleFormat format)
     info.channels = 1;
     info.format = wav_file_format(format);
     SNDFILE *file = target.device != nullptr ? sf_open_virtual(target.device, SFM_WRITE, &info, target.user)
-                                             : sf_open(target.name.c_str(), SFM_WRITE, &info);
+                                             : open_wav_file(target.path, &info);
     if (file == nullptr) throw std::runtime_error("cannot write " + target.name + ": " + sf_strerror(nullptr));
     // The PEAK chunk of float files carries the time of writing: without
     // it the same score gives the same bytes.
@@ -221,7 +236,7 @@ public:
     WavFrame(double rate, SampleFormat format, int64_t frames)
     {
         SF_VIRTUAL_IO io = device();
-        SNDFILE *file = open_wav({"standard output", &io, static_cast<VirtualFile *>(this)}, rate, format);
+        SNDFILE *file = open_wav({"standard output", "", &io, static_cast<VirtualFile *>(this)}, rate, format);
         std::vector<double> silence(65536, 0.0);
         for (int64_t done = 0; done < frames;) {
             const sf_count_t n = static_cast<sf_count_t>(std::min<int64_t>(frames - done, 65536));
@@ -273,7 +288,7 @@ public:
         const std::string header = frame_.header();
         std::fwrite(header.data(), 1, header.size(), stdout);
         SF_VIRTUAL_IO io = device();
-        file_ = open_wav({"standard output", &io, static_cast<VirtualFile *>(this)}, rate, format);
+        file_ = open_wav({"standard output", "", &io, static_cast<VirtualFile *>(this)}, rate, format);
         next_ = frame_.data_start();
     }
     ~WavStream() override
@@ -387,18 +402,18 @@ std::string SampleWriter::nonfinite_warning(double rate) const
            "; an integer format has no such values, so they are written as 0";
 }
 
-std::unique_ptr<SampleWriter> open_samples(const std::string &path, const std::string &kind, double rate,
-                                           SampleFormat format)
+std::unique_ptr<SampleWriter> open_samples(const std::string &path, const std::string &name, const std::string &kind,
+                                           double rate, SampleFormat format)
 {
-    if (kind == ".txt") return std::make_unique<TextWriter>(path);
-    if (kind == ".f64") return std::make_unique<DoublesWriter>(path);
+    if (kind == ".txt") return std::make_unique<TextWriter>(path, name);
+    if (kind == ".f64") return std::make_unique<DoublesWriter>(path, name);
 #ifdef LANEPICK_HAVE_SNDFILE
-    if (kind == ".wav") return std::make_unique<WavWriter>(WavTarget{path}, rate, format);
+    if (kind == ".wav") return std::make_unique<WavWriter>(WavTarget{name, path}, rate, format);
 #else
     (void)rate;
     (void)format;
 #endif
-    throw std::runtime_error("cannot write " + path + ": this build has no " + kind + " output");
+    throw std::runtime_error("cannot write " + name + ": this build has no " + kind + " output");
 }
 
 std::unique_ptr<SampleWriter> open_standard_output(const std::string &kind, double rate, SampleFormat format,
@@ -420,7 +435,7 @@ OutputSet::~OutputSet()
 {
     std::error_code ignored;
     for (const auto &item : items_) {
-        if (!item->placed) std::filesystem::remove(item->temp, ignored);
+        if (!item->placed) std::filesystem::remove(to_path(item->temp), ignored);
         keep_when_interrupted(item->temp);
     }
 }
@@ -447,10 +462,10 @@ void OutputSet::roll_back()
     std::error_code ignored;
     for (const auto &item : items_) {
         if (item->placed) {
-            std::filesystem::rename(item->target, item->temp, ignored);
+            std::filesystem::rename(to_path(item->target), to_path(item->temp), ignored);
             item->placed = false;
         }
-        if (item->set_aside) std::filesystem::rename(item->previous, item->target, ignored);
+        if (item->set_aside) std::filesystem::rename(to_path(item->previous), to_path(item->target), ignored);
         item->set_aside = false;
     }
 }
@@ -467,9 +482,9 @@ void OutputSet::commit()
     // onto nothing (which every platform allows) and can be taken back.
     for (const auto &item : items_) {
         std::error_code error;
-        if (!std::filesystem::exists(item->target, error)) continue;
+        if (!std::filesystem::exists(to_path(item->target), error)) continue;
         item->previous = item->target + ".previous-" + unique_suffix();
-        std::filesystem::rename(item->target, item->previous, error);
+        std::filesystem::rename(to_path(item->target), to_path(item->previous), error);
         if (error) {
             roll_back();
             throw std::runtime_error("cannot replace " + item->target + ": " + error.message());
@@ -478,7 +493,7 @@ void OutputSet::commit()
     }
     for (const auto &item : items_) {
         std::error_code error;
-        std::filesystem::rename(item->temp, item->target, error);
+        std::filesystem::rename(to_path(item->temp), to_path(item->target), error);
         if (error) {
             roll_back();
             throw std::runtime_error("cannot write " + item->target + ": " + error.message());
@@ -487,7 +502,7 @@ void OutputSet::commit()
     }
     std::error_code ignored;
     for (const auto &item : items_)
-        if (item->set_aside) std::filesystem::remove(item->previous, ignored);
+        if (item->set_aside) std::filesystem::remove(to_path(item->previous), ignored);
     committed_ = true;
 }
 
@@ -495,22 +510,22 @@ std::string output_path_problem(const std::string &path, const std::string &what
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const fs::file_status status = fs::status(to_path(path), error);
     if (fs::is_directory(status)) return what + " is a folder; only a regular file there would be replaced";
     if (fs::exists(status) && !fs::is_regular_file(status))
         return what + " is not a regular file; only a regular file there would be replaced";
-    fs::path folder = fs::path(path).parent_path();
+    fs::path folder = to_path(path).parent_path();
     if (folder.empty()) folder = ".";
     const fs::file_status folder_status = fs::status(folder, error);
     if (!fs::exists(folder_status)) return "the folder " + folder.string() + " for " + what + " does not exist";
     if (!fs::is_directory(folder_status)) return folder.string() + ", the folder for " + what + ", is not a folder";
     // Whether the folder takes a new file is only known by making one.
     const std::string probe = (folder / (".lanepick-render-probe-" + unique_suffix())).string();
-    std::FILE *f = std::fopen(probe.c_str(), "wb");
+    std::FILE *f = open_file(probe, "wb");
     if (f == nullptr)
         return "cannot write in the folder " + folder.string() + " for " + what + ": " + std::strerror(errno);
     std::fclose(f);
-    fs::remove(probe, error);
+    fs::remove(to_path(probe), error);
     return "";
 }
 
@@ -518,7 +533,7 @@ bool written_by_renderer(const std::string &path)
 {
     const std::string kind = output_kind(path);
     if (kind == ".txt") {
-        std::FILE *f = std::fopen(path.c_str(), "rb");
+        std::FILE *f = open_file(path, "rb");
         if (f == nullptr) return false;
         char line[64];
         bool numbers = true;
@@ -534,7 +549,11 @@ bool written_by_renderer(const std::string &path)
 #ifdef LANEPICK_HAVE_SNDFILE
     if (kind == ".wav") {
         SF_INFO info{};
+#ifdef _WIN32
+        SNDFILE *file = sf_wchar_open(to_path(path).c_str(), SFM_READ, &info);
+#else
         SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
+#endif
         if (file == nullptr) return false;
         const char *name = sf_get_string(file, SF_STR_SOFTWARE);
         // The library adds its own name and version after the one given.
@@ -570,7 +589,7 @@ bool can_write_wav()
 
 std::string output_kind(const std::string &path)
 {
-    std::string ext = std::filesystem::path(path).extension().string();
+    std::string ext = to_path(path).extension().string();
     for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ext == ".wav" || ext == ".txt" || ext == ".f64") return ext;
     return "";

@@ -2,7 +2,10 @@
 // Windows beside the POSIX one.
 #pragma once
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace render {
 
@@ -13,6 +16,32 @@ namespace render {
 // so that the error names it.
 std::string default_module_file(const char *argv0);
 
+// What to say when the module file cannot be loaded: error is the loader's
+// word; defaulted, whether the renderer chose the file itself.
+std::string module_problem(const std::string &module, const std::string &error, bool defaulted);
+
+// The program's paths are UTF-8 text. A filesystem path made from one: on
+// Windows, whose paths are UTF-16, a plain string would be read in the C
+// run-time's code page. (A path's string() gives UTF-8 back everywhere.)
+std::filesystem::path to_path(const std::string &text);
+
+// std::fopen for a path in UTF-8. On Windows a file opened to write ("wb")
+// can be removed while it is open, as a console event needs.
+std::FILE *open_file(const std::string &path, const char *mode);
+
+#ifdef _WIN32
+// The device that a file name stands for whatever its folder, case and
+// ending (NUL for "nul.wav", COM1 for "Com1.txt"), or "" for a plain name.
+std::string device_name(const std::string &path);
+
+// A file created at path to write, as a C run-time descriptor that a console
+// event can remove while it is open; -1 with errno set when it fails.
+int create_file(const std::string &path);
+
+// The UTF-16 command line as UTF-8 words; prints in UTF-8 on a console.
+std::vector<std::string> utf8_arguments(int argc, wchar_t **argv);
+#endif
+
 // Whether standard error is a terminal, for progress lines.
 bool stderr_is_terminal();
 
@@ -21,8 +50,10 @@ bool stderr_is_terminal();
 void binary_stdout();
 
 // Files that must not outlive the command when it is stopped by SIGINT,
-// SIGTERM or SIGHUP (Ctrl+C or Ctrl+Break on Windows): each is removed
-// before the program ends as the signal would end it. A signal that comes
+// SIGTERM or SIGHUP, or on Windows by any console event that ends it
+// (Ctrl+C, Ctrl+Break, the console closing, logoff, shutdown): each is
+// removed before the program ends, as the signal would end it or, on
+// Windows, with the status of an interrupted program. A signal that comes
 // while the files are being put in place waits until they are.
 void remove_when_interrupted(const std::string &path);
 void keep_when_interrupted(const std::string &path);

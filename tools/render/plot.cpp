@@ -130,7 +130,7 @@ void draw_columns(cairo_t *cr, int k, const std::vector<Column> &cols, double bo
 
 } // namespace
 
-void write_plot(const std::string &path, const PlotData &data)
+void write_plot(const std::string &path, const std::string &name, const PlotData &data)
 {
     const int control_lanes = data.control ? 1 : 0;
     const int lanes = control_lanes + static_cast<int>(data.gains.size());
@@ -247,14 +247,14 @@ void write_plot(const std::string &path, const PlotData &data)
     FcFini();
 #endif
     if (status != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error("cannot write " + path + ": " + cairo_status_to_string(status));
+        throw std::runtime_error("cannot write " + name + ": " + cairo_status_to_string(status));
 }
 
 #else
 
-void write_plot(const std::string &path, const PlotData &)
+void write_plot(const std::string &, const std::string &name, const PlotData &)
 {
-    throw std::runtime_error("cannot write " + path + ": this build has no plots (no cairo)");
+    throw std::runtime_error("cannot write " + name + ": this build has no plots (no cairo)");
 }
 
 #endif

@@ -87,7 +87,8 @@ struct PlotData {
 // Whether this build can draw plots.
 bool can_plot();
 
-// Draws the plot as a PNG into path; throws std::runtime_error on failure.
-void write_plot(const std::string &path, const PlotData &data);
+// Draws the plot as a PNG into path, calling it name in messages; throws
+// std::runtime_error on failure.
+void write_plot(const std::string &path, const std::string &name, const PlotData &data);
 
 } // namespace render
