@@ -44,6 +44,7 @@ requirements=(
   "groff-base:/usr/bin/groff"
   "zip:/usr/bin/zip"
   "unzip:/usr/bin/unzip"
+  "bsdutils:/usr/bin/script"
 )
 . "$root/scripts/packages.sh"
 require_packages

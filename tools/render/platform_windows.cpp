@@ -90,8 +90,8 @@ void restore_console_code_page()
 // own while the program goes on, so it may wait for a commit to end.
 BOOL WINAPI on_console_event(DWORD event)
 {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT &&
-        event != CTRL_LOGOFF_EVENT && event != CTRL_SHUTDOWN_EVENT)
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT && event != CTRL_LOGOFF_EVENT &&
+        event != CTRL_SHUTDOWN_EVENT)
         return FALSE;
     EnterCriticalSection(&files().lock); // never left
     for (const std::string &path : files().paths) DeleteFileW(wide(path).c_str());
@@ -124,11 +124,10 @@ void raise_test_console_event()
                                                      {"shutdown", CTRL_SHUTDOWN_EVENT}};
     for (const auto &[event_name, event] : events) {
         if (std::strcmp(name, event_name) != 0) continue;
-        const bool sent =
-            event == CTRL_C_EVENT
-                ? GenerateConsoleCtrlEvent(event, 0) != 0
-                : CreateThread(nullptr, 0, console_event_thread, reinterpret_cast<void *>(uintptr_t{event}), 0,
-                               nullptr) != nullptr;
+        const bool sent = event == CTRL_C_EVENT
+                              ? GenerateConsoleCtrlEvent(event, 0) != 0
+                              : CreateThread(nullptr, 0, console_event_thread,
+                                             reinterpret_cast<void *>(uintptr_t{event}), 0, nullptr) != nullptr;
         if (!sent) std::fprintf(stderr, "lanepick-render: cannot raise %s (error %lu)\n", name, GetLastError());
         Sleep(10000);
         return;
