@@ -38,7 +38,8 @@ std::string device_name(const std::string &path);
 // event can remove while it is open; -1 with errno set when it fails.
 int create_file(const std::string &path);
 
-// The UTF-16 command line as UTF-8 words; prints in UTF-8 on a console.
+// The UTF-16 command line as UTF-8 words. A console is switched to UTF-8
+// until the program ends, so that the names it prints show as typed.
 std::vector<std::string> utf8_arguments(int argc, wchar_t **argv);
 #endif
 
