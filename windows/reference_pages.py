@@ -128,9 +128,10 @@ def to_html(source, out):
 
 
 def to_text(source, out):
-    # Plain ASCII: no hyphenation, no overstruck bold or underline.
+    # Plain ASCII: no hyphenation, no overstruck bold or underline; the
+    # register windows selects what a page says for Windows.
     text = subprocess.run(
-        ["groff", "-man", "-Tutf8", "-rHY=0", "-P-cbou", str(source)],
+        ["groff", "-man", "-Tutf8", "-rHY=0", "-rwindows=1", "-P-cbou", str(source)],
         check=True, capture_output=True, text=True, encoding="utf-8").stdout
     text = re.sub(r"\b([\w.~-]+)\.md\b", r"\1.html", text)
     out.write_bytes(text.replace("\n", "\r\n").encode("utf-8"))

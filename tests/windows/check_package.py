@@ -8,9 +8,9 @@
 - the module file: exactly one lanepick~.qpl64, at the top;
 - the licence: LICENSE.txt;
 - the reference pages: HTML or text in docs, no Markdown or manual page
-  source, every text file there with CRLF line ends, and the HTML pages
-  written for Windows: none shows a command line of another system or names
-  a file the package does not hold;
+  source, every text file there with CRLF line ends, and the pages written
+  for Windows: none shows a command line of another system or names a file
+  the package does not hold;
 - the zip: named lanepick-VERSION-windows-x64.zip, holding the folder's
   files, byte for byte, in one folder of the same name.
 
@@ -86,11 +86,10 @@ def check_folder(folder, fail):
             if problem:
                 fail("text line ends", f"{name}: {problem}")
     for name in readable:
-        if name.endswith(".html"):
-            text = (folder / name).read_text(encoding="utf-8", errors="replace")
-            for words in OTHER_SYSTEMS:
-                if words in text:
-                    fail("windows pages", f"{name} says {words!r}")
+        text = (folder / name).read_text(encoding="utf-8", errors="replace")
+        for words in OTHER_SYSTEMS:
+            if words in text:
+                fail("windows pages", f"{name} says {words!r}")
 
 
 def check_zip(folder, zip_path, version, fail):

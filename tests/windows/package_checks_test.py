@@ -95,6 +95,8 @@ FAULTS = [
      "windows pages"),
     ("a_page_naming_a_markdown_source", changed(**{"docs/page.html": b'<a href="a.html">a.md</a>\r\n'}),
      "windows pages"),
+    ("a_text_page_naming_the_plot_of_another_build",
+     changed(**{"docs/manual.txt": b"plays a demo into lanepick-demo.wav and lanepick-demo.png\r\n"}), "windows pages"),
     ("a_zip_older_than_the_folder", zipped_then(**{"docs/page.html": b"<p>new</p>\r\n"}), "zip"),
     ("a_zip_without_a_file", zipped_then(**{"examples/c.score": b"box lanepick~ 4\n"}), "zip"),
     ("a_zip_without_the_version", renamed_zip, "zip"),
