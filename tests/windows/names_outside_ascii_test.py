@@ -60,6 +60,19 @@ class NamesOutsideAscii(RendererTest):
         self.assertEqual(result.status, 1)
         self.assertEqual(result.err, "Café é\\s é.score:2: no such file: Café é\\absenté.wav\n")
 
+    def test_a_score_saved_in_the_code_page_finds_its_inputs(self):
+        # "café.wav" in Windows-1252, the code page of an English or Western
+        # European Windows, where the score is not UTF-8.
+        (self.work / "ansi.score").write_bytes(b"box lanepick~ 1 1\nrate 8000\nlength 0.05 s\n"
+                                               b"input 1 file caf\xe9.wav\n")
+        shutil.copy(self.work / "made" / "input.wav", self.work / "café.wav")
+        result = self.run_renderer("ansi.score", "-q", "-o", "ansi.txt")
+        self.assertEqual(result.status, 0, result.err)
+        self.write("plain.score", "box lanepick~ 1 1\nrate 8000\nlength 0.05 s\ninput 1 file made\\input.wav\n")
+        plain = self.run_renderer("plain.score", "-q", "-o", "plain.txt")
+        self.assertEqual(plain.status, 0, plain.err)
+        self.assertEqual((self.work / "ansi.txt").read_bytes(), (self.work / "plain.txt").read_bytes())
+
     def test_the_package_in_such_a_folder_finds_its_module(self):
         for folder in ("Téléchargements\\lanepick", "ダウンロード\\lanepick"):
             with self.subTest(folder):

@@ -18,12 +18,21 @@ namespace render {
 
 namespace {
 
+// Text that is not UTF-8 is read in the system's code page, as the names in
+// a score saved as "ANSI" are meant.
 std::wstring wide(const std::string &text)
 {
     const int size = static_cast<int>(text.size());
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    UINT code_page = CP_UTF8;
+    DWORD flags = MB_ERR_INVALID_CHARS;
+    int n = MultiByteToWideChar(code_page, flags, text.data(), size, nullptr, 0);
+    if (n == 0 && size > 0) {
+        code_page = CP_ACP;
+        flags = 0;
+        n = MultiByteToWideChar(code_page, flags, text.data(), size, nullptr, 0);
+    }
     std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), n);
+    MultiByteToWideChar(code_page, flags, text.data(), size, out.data(), n);
     return out;
 }
 
