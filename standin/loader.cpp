@@ -13,7 +13,11 @@ bool load_module(const std::string &path, std::string *error)
 {
     using entry = void (*)(void *);
 #ifdef _WIN32
-    HMODULE handle = LoadLibraryA(path.c_str());
+    // The path is UTF-8; Windows keeps paths in UTF-16.
+    std::wstring wide(path.size() + 1, L'\0');
+    wide.resize(static_cast<size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), static_cast<int>(wide.size()))));
+    HMODULE handle = LoadLibraryW(wide.c_str());
     if (handle == nullptr) {
         if (error) *error = "cannot open " + path + " (error " + std::to_string(GetLastError()) + ")";
         return false;

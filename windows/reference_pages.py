@@ -11,6 +11,17 @@ place of the one of the same name in DOCS.
 Links between the pages are pointed at the converted files, and every link
 within the pages must land on a page, an image or a heading that is there:
 a broken one fails the conversion, naming it.
+
+What a page says one way for Windows and another elsewhere it says as
+
+    <!-- not on Windows -->
+    TEXT ELSEWHERE
+    <!-- on Windows:
+    TEXT ON WINDOWS
+    -->
+
+which a Markdown viewer shows as the text elsewhere; the pages of the package
+keep the text on Windows. A marker left unmatched fails the conversion.
 """
 
 import html
@@ -47,6 +58,20 @@ img {{ max-width: 100%; }}
 """
 
 
+PLATFORM_TEXT = re.compile(r"^<!-- not on Windows -->\n.*?^<!-- on Windows:\n(.*?)^-->\n", re.S | re.M)
+MARKER = re.compile(r"<!-- (not )?on Windows")
+
+
+def for_windows(text, name):
+    """The text with what it says for Windows in place of what it says elsewhere."""
+    kept = PLATFORM_TEXT.sub(lambda m: m.group(1), text)
+    left = MARKER.search(kept)
+    if left:
+        line = kept.count("\n", 0, left.start()) + 1
+        sys.exit(f"reference pages: {name}: an unmatched {left.group(0)!r} near line {line} of the Windows text")
+    return kept
+
+
 def heading_id(text, separator):
     """A heading's anchor as Markdown pages are linked to on the web: lower
     case, punctuation dropped, each space a hyphen."""
@@ -79,7 +104,11 @@ class LocalLinks(Treeprocessor):
             if re.match(r"[a-z]+:", link):
                 continue
             name, _, anchor = link.partition("#")
-            name = converted_name(name) or name
+            converted = converted_name(name)
+            # A link shown by its file's name shows the converted one.
+            if converted and element.tag == "a" and element.text == name:
+                element.text = converted
+            name = converted or name
             element.set(attribute, name + ("#" + anchor if anchor else ""))
             self.targets.append((name, anchor))
 
@@ -88,7 +117,7 @@ def to_html(source, out):
     targets = []
     md = markdown.Markdown(extensions=["tables", "fenced_code", TocExtension(slugify=heading_id)])
     md.treeprocessors.register(LocalLinks(md, targets), "local_links", 0)
-    body = md.convert(source.read_text(encoding="utf-8"))
+    body = md.convert(for_windows(source.read_text(encoding="utf-8"), source.name))
     title = source.stem
     first = re.search(r"<h1[^>]*>(.*?)</h1>", body, re.S)
     if first:
@@ -99,9 +128,10 @@ def to_html(source, out):
 
 
 def to_text(source, out):
-    # Plain ASCII: no hyphenation, no overstruck bold or underline.
+    # Plain ASCII: no hyphenation, no overstruck bold or underline; the
+    # register windows selects what a page says for Windows.
     text = subprocess.run(
-        ["groff", "-man", "-Tutf8", "-rHY=0", "-P-cbou", str(source)],
+        ["groff", "-man", "-Tutf8", "-rHY=0", "-rwindows=1", "-P-cbou", str(source)],
         check=True, capture_output=True, text=True, encoding="utf-8").stdout
     text = re.sub(r"\b([\w.~-]+)\.md\b", r"\1.html", text)
     out.write_bytes(text.replace("\n", "\r\n").encode("utf-8"))

@@ -59,6 +59,7 @@ requirements=(
   "make:/usr/bin/make"
   "xz-utils:/usr/bin/xz"
   "debian-archive-keyring:/usr/share/keyrings/debian-archive-keyring.gpg"
+  "bsdutils:/usr/bin/script"
 )
 . "$root/scripts/packages.sh"
 require_packages

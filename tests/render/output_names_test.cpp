@@ -1,6 +1,7 @@
 // The names a command writes under: two outputs that are one file are
-// refused before anything is rendered, a plot is a .png, and the demo's plot
-// takes the name of its output.
+// refused before anything is rendered, a plot is a .png, the demo's plot
+// takes the name of its output, and a failed write names the output, never
+// the temporary file written for it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -224,5 +225,36 @@ TEST_P(DemoOutputs, NameThePlotAfterTheOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, DemoOutputs, ::testing::ValuesIn(demo_cases), case_name<DemoCase>);
+
+struct FailedWriteCase {
+    const char *name;
+    const char *output;
+    const char *message_start; // of standard error
+};
+
+const FailedWriteCase failed_write_cases[] = {
+    {"text", "out.txt", "lanepick-render: cannot write out.txt: File too large\n"},
+    {"doubles", "out.f64", "lanepick-render: cannot write out.f64: File too large\n"},
+    {"wav", "out.wav", "lanepick-render: cannot write out.wav: "},
+};
+
+class FailedWrites : public RenderCommand, public ::testing::WithParamInterface<FailedWriteCase> {};
+
+TEST_P(FailedWrites, NameTheOutputAndLeaveNothing)
+{
+    const FailedWriteCase &c = GetParam();
+    if (std::string(c.output).ends_with(".wav") && !render::can_write_wav()) GTEST_SKIP() << "built without libsndfile";
+    spit(work() / "s.score", "box lanepick~ 1 1\nlength 1 s\ninput 1 sine 440\n");
+    // Files end at 1 KiB, and a write past that fails instead of ending the command.
+    Result r = lanepick_test::run_in(
+        work(), std::string("trap '' XFSZ; ulimit -f 1; '" LANEPICK_RENDER_COMMAND "' s.score -q -o ") + c.output,
+        root_);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with(c.message_start)) << r.err;
+    EXPECT_EQ(r.err.find(".partial-"), std::string::npos) << r.err;
+    EXPECT_EQ(files(), std::vector<std::string>{"s.score"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, FailedWrites, ::testing::ValuesIn(failed_write_cases), case_name<FailedWriteCase>);
 
 } // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the Windows module file as the host meets it, read with objdump.
 
-usage: check_module_file.py [--objdump PROGRAM] --host-headers DIR MODULE_FILE
+usage: check_module_file.py [--objdump PROGRAM] --host-headers DIR --version VERSION MODULE_FILE
 
 Prints one line per check, "ok: CHECK" or "FAIL: CHECK: what is wrong", and
 exits 1 when any check fails (2 when the file cannot be read at all).
@@ -11,6 +11,9 @@ import os
 import re
 import subprocess
 import sys
+
+from version_resource import (LANGUAGE, VERSION_NAME, VERSION_TYPE, resource_bytes, resource_tree, version_leaf,
+                              version_problems)
 
 FILE_NAME = "lanepick~.qpl64"
 ENTRY = "ext_main"
@@ -43,7 +46,7 @@ LINKED_FORMATTER_IMPORTS = {
 
 RESOURCE_TYPE = "Q19OBJECTPROPERTIES"
 RESOURCE_NAME = "Q19OBJECTPROPERTIES"
-RESOURCE_LANGUAGE = 1033
+RESOURCE_LANGUAGE = LANGUAGE
 RESOURCE_BYTES = b'{\r\n  "q19factoryexternal" : "yes"\r\n}\r\n'
 
 
@@ -198,57 +201,25 @@ def check_imports(private, split, report):
     report.check("formatting", problems)
 
 
-def resource_tree(private):
-    """[(depth, kind, value)] from objdump's resource directory listing."""
-    tree = []
-    for line in section(private, "The .rsrc Resource Directory section", r"^\s*String table starts") or []:
-        m = re.match(r"^[0-9a-f]+(\s+)Entry: name: \[val: [0-9a-f]+ len \d+\]: (.*), Value: ", line)
-        if m:
-            tree.append((len(m.group(1)), "name", m.group(2)))
-            continue
-        m = re.match(r"^[0-9a-f]+(\s+)Entry: ID: (0x[0-9a-f]+), Value: ", line)
-        if m:
-            tree.append((len(m.group(1)), "id", int(m.group(2), 16)))
-            continue
-        m = re.match(r"^[0-9a-f]+(\s+)Leaf: Addr: (0x[0-9a-f]+), Size: (0x[0-9a-f]+), Codepage: (\d+)", line)
-        if m:
-            tree.append((len(m.group(1)), "leaf", (int(m.group(2), 16), int(m.group(3), 16))))
-    return tree
-
-
-def resource_bytes(program, path, private, rva, size):
-    """size bytes at rva, from objdump's dump of the .rsrc section."""
-    base = int(re.search(r"^ImageBase\s+([0-9a-f]+)", private, re.M).group(1), 16)
-    data = {}
-    for line in objdump(program, "-s", "-j", ".rsrc", path).splitlines():
-        m = re.match(r"^ ([0-9a-f]+) ((?:[0-9a-f]{2,8} ?){1,4})", line)
-        if not m:
-            continue
-        address = int(m.group(1), 16)
-        for byte in bytes.fromhex(m.group(2).replace(" ", "")):
-            data[address] = byte
-            address += 1
-    start = base + rva
-    if any(start + i not in data for i in range(size)):
-        return None
-    return bytes(data[start + i] for i in range(size))
-
-
-def check_resource(program, path, private, report):
+def check_resource(program, path, private, version, report):
     tree = resource_tree(private)
     kinds = [(kind, value) for _, kind, value in tree]
-    expected = [("name", RESOURCE_TYPE), ("name", RESOURCE_NAME), ("id", RESOURCE_LANGUAGE)]
+    # Named types come before numbered ones in the directory.
+    expected = [("name", RESOURCE_TYPE), ("name", RESOURCE_NAME), ("id", RESOURCE_LANGUAGE),
+                ("id", VERSION_TYPE), ("id", VERSION_NAME), ("id", LANGUAGE)]
     problems = []
     leaves = [value for kind, value in kinds if kind == "leaf"]
     entries = [(kind, value) for kind, value in kinds if kind != "leaf"]
-    if entries != expected or len(leaves) != 1:
+    if entries != expected or len(leaves) != 2:
         shown = ", ".join(f"{value}" for _, value in entries) or "none"
         problems.append(f"resources are [{shown}] with {len(leaves)} data entries, not one "
-                        f"{RESOURCE_TYPE}/{RESOURCE_NAME} in language {RESOURCE_LANGUAGE}")
+                        f"{RESOURCE_TYPE}/{RESOURCE_NAME} and one version resource "
+                        f"{VERSION_TYPE}/{VERSION_NAME}, each in language {RESOURCE_LANGUAGE}")
     report.check("resource", problems)
     if problems:
         return
 
+    check_version(program, path, private, version, report)
     rva, size = leaves[0]
     data = resource_bytes(program, path, private, rva, size)
     problems = []
@@ -259,10 +230,20 @@ def check_resource(program, path, private, report):
     report.check("resource bytes", problems)
 
 
+def check_version(program, path, private, version, report):
+    rva, size = version_leaf(resource_tree(private))
+    data = resource_bytes(program, path, private, rva, size)
+    if data is None:
+        report.check("version", [f"the {size} bytes at {rva:#x} are not in the .rsrc section"])
+    else:
+        report.check("version", version_problems(data, version, "dll", FILE_NAME))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--objdump", default="x86_64-w64-mingw32-objdump")
     parser.add_argument("--host-headers", required=True, help="the host boundary's header folder")
+    parser.add_argument("--version", required=True, help="the project's version, MAJOR.MINOR.PATCH")
     parser.add_argument("module_file")
     args = parser.parse_args()
 
@@ -274,7 +255,7 @@ def main():
     check_machine(headers, private, report)
     check_exports(args.module_file, private, report)
     check_imports(private, host_split(args.host_headers), report)
-    check_resource(args.objdump, args.module_file, private, report)
+    check_resource(args.objdump, args.module_file, private, args.version, report)
     return 1 if report.failed else 0
 
 

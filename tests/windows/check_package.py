@@ -8,7 +8,9 @@
 - the module file: exactly one lanepick~.qpl64, at the top;
 - the licence: LICENSE.txt;
 - the reference pages: HTML or text in docs, no Markdown or manual page
-  source, and every text file there with CRLF line ends;
+  source, every text file there with CRLF line ends, and the pages written
+  for Windows: none shows a command line of another system or names a file
+  the package does not hold;
 - the zip: named lanepick-VERSION-windows-x64.zip, holding the folder's
   files, byte for byte, in one folder of the same name.
 
@@ -22,6 +24,8 @@ from pathlib import Path
 
 MODULE = "lanepick~.qpl64"
 TEXT_SUFFIXES = {".txt", ".html"}
+# What the pages of another system say that the Windows pages must not.
+OTHER_SYSTEMS = ["| sox ", "sed s/", "xargs ", "cmake --install", "lanepick-demo.png", ".md</a>"]
 
 
 def crlf_problem(data):
@@ -81,6 +85,11 @@ def check_folder(folder, fail):
             problem = crlf_problem((folder / name).read_bytes())
             if problem:
                 fail("text line ends", f"{name}: {problem}")
+    for name in readable:
+        text = (folder / name).read_text(encoding="utf-8", errors="replace")
+        for words in OTHER_SYSTEMS:
+            if words in text:
+                fail("windows pages", f"{name} says {words!r}")
 
 
 def check_zip(folder, zip_path, version, fail):

@@ -57,8 +57,7 @@ PlotData picture_of(const Job &job, const ColumnGatherer &waveform, const Column
 {
     const Score &score = job.score;
     PlotData picture;
-    picture.title =
-        job.line.score.empty() ? "lanepick-render demo" : std::filesystem::path(job.line.score).filename().string();
+    picture.title = job.line.score.empty() ? "lanepick-render demo" : to_path(job.line.score).filename().string();
     picture.title = drawable_text(picture.title + ": " + score.box_text);
     picture.rate = score.rate;
     picture.from = job.window.first;
@@ -93,9 +92,9 @@ Written render_outputs(const Job &job, OutputSet &outputs, Progress &progress)
     std::unique_ptr<SampleWriter> writer;
     const auto open = [&] {
         if (writer) return;
-        writer = targets.to_standard_output()
-                     ? open_standard_output(targets.kind, score.rate, format, score.length)
-                     : open_samples(outputs.add(targets.out), targets.kind, score.rate, format, score.length);
+        writer = targets.to_standard_output() ? open_standard_output(targets.kind, score.rate, format, score.length)
+                                              : open_samples(outputs.add(targets.out), targets.out, targets.kind,
+                                                             score.rate, format, score.length);
     };
     if (!targets.to_standard_output()) open();
     std::vector<int> named; // the inputs --plot-inputs names
@@ -151,16 +150,16 @@ int run(int argc, char **argv)
     CommandLine line;
     if (std::optional<int> status = read_command_line(argc, argv, &line)) return *status;
 
-    if (line.module.empty()) line.module = default_module_file(argv[0]);
+    const bool defaulted = line.module.empty();
+    if (defaulted) line.module = default_module_file(argv[0]);
     std::string error;
     if (line.messages) {
-        if (!standin::load_module(line.module, &error))
-            return fail("cannot load the module " + line.module + ": " + error);
+        if (!standin::load_module(line.module, &error)) return fail(module_problem(line.module, error, defaulted));
         return list_messages();
     }
     Targets targets;
     if (std::string problem = choose_targets(line, &targets); !problem.empty()) return fail(problem);
-    if (!standin::load_module(line.module, &error)) return fail("cannot load the module " + line.module + ": " + error);
+    if (!standin::load_module(line.module, &error)) return fail(module_problem(line.module, error, defaulted));
 
     Score score;
     try {
@@ -211,7 +210,8 @@ int run(int argc, char **argv)
         if (targets.to_standard_output())
             std::fprintf(stderr, "lanepick-render: wrote standard output%s\n", rf64.c_str());
         for (const std::string &target : outputs.targets())
-            std::fprintf(stderr, "lanepick-render: wrote %s%s\n", std::filesystem::absolute(target).string().c_str(),
+            std::fprintf(stderr, "lanepick-render: wrote %s%s\n",
+                         std::filesystem::absolute(to_path(target)).string().c_str(),
                          target == targets.out ? rf64.c_str() : "");
     }
     // A warning, so -q keeps it.
@@ -220,9 +220,7 @@ int run(int argc, char **argv)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int start(int argc, char **argv)
 {
     try {
         return run(argc, argv);
@@ -232,3 +230,23 @@ int main(int argc, char **argv)
         return fail("stopped by an unexpected error");
     }
 }
+
+} // namespace
+
+#ifdef _WIN32
+// The command line as Windows keeps it, so that a name in any script comes
+// through whole; the program goes on in UTF-8.
+int wmain(int argc, wchar_t **wide_argv)
+{
+    std::vector<std::string> words = utf8_arguments(argc, wide_argv);
+    std::vector<char *> argv;
+    for (std::string &word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return start(argc, argv.data());
+}
+#else
+int main(int argc, char **argv)
+{
+    return start(argc, argv);
+}
+#endif

@@ -2,6 +2,7 @@
 // nothing but the option's own text.
 #include "tools/render/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -98,6 +99,37 @@ std::string unexpected(const CLI::App &app, const CLI::ParseError &e)
     return message;
 }
 
+// Where the help points: the files of the Windows package there, of an
+// installed tree elsewhere.
+#ifdef _WIN32
+constexpr const char *score_help = "the score to play (see docs\\score-format.html in the package); - reads "
+                                   "standard input";
+constexpr const char *module_help = "the module file (default: lanepick~.qpl64 beside this program, else the one in "
+                                    "the folder above, where the package keeps it)";
+#else
+constexpr const char *score_help = "the score to play (see docs/score-format.md); - reads standard input";
+constexpr const char *module_help = "the module file (default: the one beside this program, else the installed one, "
+                                    "else the one in the folder above)";
+#endif
+
+std::string demo_help()
+{
+    return "Without SCORE it plays a built-in demo into lanepick-demo" +
+           std::string(can_write_wav() ? ".wav" : ".txt") + (can_plot() ? " and lanepick-demo.png." : ".");
+}
+
+// The words after the program's name, last first, as CLI11 takes them. On
+// Windows "/?" asks for the help.
+std::vector<std::string> reversed_words(int argc, char **argv)
+{
+    std::vector<std::string> words;
+    for (int i = argc - 1; i > 0; --i) words.emplace_back(argv[i]);
+#ifdef _WIN32
+    std::replace(words.begin(), words.end(), std::string("/?"), std::string("--help"));
+#endif
+    return words;
+}
+
 } // namespace
 
 int fail(const std::string &message)
@@ -108,12 +140,11 @@ int fail(const std::string &message)
 
 std::optional<int> read_command_line(int argc, char **argv, CommandLine *line)
 {
-    CLI::App app{"Plays a score through a lanepick~ box on the stand-in host and writes the output.\n"
-                 "Without SCORE it plays a built-in demo into lanepick-demo.wav and lanepick-demo.png.",
+    CLI::App app{"Plays a score through a lanepick~ box on the stand-in host and writes the output.\n" + demo_help(),
                  "lanepick-render"};
     // On Windows too, an argument starting with "/" is a path, not an option.
     app.allow_windows_style_options(false);
-    app.add_option("SCORE", line->score, "the score to play (see docs/score-format.md); - reads standard input");
+    app.add_option("SCORE", line->score, score_help);
     app.add_option("-o,--output", line->out,
                    "the output: .wav, .aiff, .flac, .txt (one %.17g sample a line), .f64 (little-endian doubles), "
                    "or - for standard output")
@@ -147,9 +178,7 @@ std::optional<int> read_command_line(int argc, char **argv, CommandLine *line)
     app.add_option("--plot-window", window_text, "the stretch of time the plot draws, such as 10s-20s, 500ms-2s or 3s-")
         ->check(
             CLI::Validator([line](std::string &text) { return read_window(text, &line->plot_window); }, "START-END"));
-    app.add_option("--module", line->module,
-                   "the module file (default: the one beside this program, else the installed one, else the one in "
-                   "the folder above)");
+    app.add_option("--module", line->module, module_help);
     app.add_flag("--force", line->force,
                  "replace a file at the default output name that lanepick-render did not write");
     app.add_flag("--lenient", line->lenient, "render what the host's console reports as it would, with warnings");
@@ -160,7 +189,7 @@ std::optional<int> read_command_line(int argc, char **argv, CommandLine *line)
     app.add_flag("--messages", line->messages, "list the messages the box takes, and stop");
     app.set_version_flag("--version", "lanepick-render " LANEPICK_VERSION);
     try {
-        app.parse(argc, argv);
+        app.parse(reversed_words(argc, argv));
     } catch (const CLI::CallForHelp &e) {
         return app.exit(e);
     } catch (const CLI::CallForVersion &e) {

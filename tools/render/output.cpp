@@ -30,10 +30,11 @@ namespace render {
 
 namespace {
 
-std::FILE *open_binary(const std::string &path)
+// Messages name the target, never the temporary file written for it.
+std::FILE *open_binary(const std::string &path, const std::string &name)
 {
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    std::FILE *f = open_file(path, "wb");
+    if (f == nullptr) throw std::runtime_error("cannot write " + name + ": " + std::strerror(errno));
     return f;
 }
 
@@ -41,7 +42,7 @@ std::FILE *open_binary(const std::string &path)
 // Standard output is flushed at the end, not closed.
 class FileWriter : public SampleWriter {
 public:
-    explicit FileWriter(const std::string &path) : path_(path), file_(open_binary(path)) {}
+    FileWriter(const std::string &path, const std::string &name) : path_(name), file_(open_binary(path, name)) {}
     explicit FileWriter(std::FILE *shared) : path_("standard output"), file_(shared), owned_(false) {}
     ~FileWriter() override
     {
@@ -110,9 +111,23 @@ constexpr const char *software = "lanepick-render";
 // Where a sound file goes: a file by its path, or a device of libsndfile's virtual I/O.
 struct WavTarget {
     std::string name; // for messages
+    std::string path;
     SF_VIRTUAL_IO *device = nullptr;
     void *user = nullptr;
 };
+
+// The file at path opened to write. On Windows the program creates it, so
+// that a console event can remove it while it is open; libsndfile closes
+// the file's handle, whether it fails or not.
+SNDFILE *open_wav_file(const std::string &path, SF_INFO *info)
+{
+#ifdef _WIN32
+    const int descriptor = create_file(path);
+    return descriptor < 0 ? nullptr : sf_open_fd(descriptor, SFM_WRITE, info, SF_TRUE);
+#else
+    return sf_open(path.c_str(), SFM_WRITE, info);
+#endif
+}
 
 // Opens a sound file of libsndfile's format with every setting its header
 // depends on: the file path and standard output give the same bytes
@@ -124,7 +139,7 @@ SNDFILE *open_wav(const WavTarget &target, double rate, int file_format)
     info.channels = 1;
     info.format = file_format;
     SNDFILE *file = target.device != nullptr ? sf_open_virtual(target.device, SFM_WRITE, &info, target.user)
-                                             : sf_open(target.name.c_str(), SFM_WRITE, &info);
+                                             : open_wav_file(target.path, &info);
     if (file == nullptr) throw std::runtime_error("cannot write " + target.name + ": " + sf_strerror(nullptr));
     // The PEAK chunk of float files carries the time of writing: without
     // it the same score gives the same bytes.
@@ -215,7 +230,7 @@ void blank_peak_chunk(char *header, int64_t size)
 // blank_peak_chunk as the one streamed to standard output does.
 class BlankedPeakFile : public VirtualFile {
 public:
-    explicit BlankedPeakFile(const std::string &path) : path_(path), file_(open_binary(path)) {}
+    BlankedPeakFile(const std::string &path, const std::string &name) : path_(name), file_(open_binary(path, name)) {}
     ~BlankedPeakFile() override
     {
         if (file_ != nullptr) std::fclose(file_);
@@ -252,17 +267,18 @@ private:
 
 class WavWriter : public SampleWriter {
 public:
-    WavWriter(const std::string &path, double rate, SampleFormat format, int file_format) : path_(path)
+    WavWriter(const std::string &path, const std::string &name, double rate, SampleFormat format, int file_format)
+        : path_(name)
     {
         clips_ = format == SampleFormat::s24 || format == SampleFormat::s16;
         single_ = format == SampleFormat::f32;
         if ((file_format & SF_FORMAT_TYPEMASK) != SF_FORMAT_RF64) {
-            file_ = open_wav({path}, rate, file_format);
+            file_ = open_wav({name, path}, rate, file_format);
             return;
         }
-        device_ = std::make_unique<BlankedPeakFile>(path);
+        device_ = std::make_unique<BlankedPeakFile>(path, name);
         SF_VIRTUAL_IO io = device_->io();
-        file_ = open_wav({path, &io, static_cast<VirtualFile *>(device_.get())}, rate, file_format);
+        file_ = open_wav({name, "", &io, static_cast<VirtualFile *>(device_.get())}, rate, file_format);
     }
     ~WavWriter() override
     {
@@ -299,7 +315,7 @@ public:
     WavFrame(double rate, SampleFormat format, int64_t frames)
     {
         SF_VIRTUAL_IO io = device();
-        SNDFILE *file = open_wav({"standard output", &io, static_cast<VirtualFile *>(this)}, rate,
+        SNDFILE *file = open_wav({"standard output", "", &io, static_cast<VirtualFile *>(this)}, rate,
                                  sound_file_format(".wav", format, frames));
         std::vector<double> silence(65536, 0.0);
         for (int64_t done = 0; done < frames;) {
@@ -360,7 +376,7 @@ public:
         const std::string header = frame_.header();
         std::fwrite(header.data(), 1, header.size(), stdout);
         SF_VIRTUAL_IO io = device();
-        file_ = open_wav({"standard output", &io, static_cast<VirtualFile *>(this)}, rate,
+        file_ = open_wav({"standard output", "", &io, static_cast<VirtualFile *>(this)}, rate,
                          sound_file_format(".wav", format, frames));
         next_ = frame_.data_start();
     }
@@ -419,7 +435,7 @@ public:
     {
         SF_VIRTUAL_IO io = device();
         try {
-            sf_close(open_wav({name, &io, static_cast<VirtualFile *>(this)}, rate, file_format));
+            sf_close(open_wav({name, "", &io, static_cast<VirtualFile *>(this)}, rate, file_format));
         } catch (const std::runtime_error &e) {
             return e.what();
         }
@@ -489,7 +505,7 @@ std::string seconds_text(int64_t frame, double rate)
 // The folder a file at path is in ("." for a bare name).
 std::filesystem::path folder_of(const std::string &path)
 {
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::filesystem::path folder = to_path(path).parent_path();
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
@@ -560,20 +576,20 @@ std::string SampleWriter::nonfinite_warning(double rate) const
            "; an integer format has no such values, so they are written as 0";
 }
 
-std::unique_ptr<SampleWriter> open_samples(const std::string &path, const std::string &kind, double rate,
-                                           SampleFormat format, int64_t frames)
+std::unique_ptr<SampleWriter> open_samples(const std::string &path, const std::string &name, const std::string &kind,
+                                           double rate, SampleFormat format, int64_t frames)
 {
-    if (kind == ".txt") return std::make_unique<TextWriter>(path);
-    if (kind == ".f64") return std::make_unique<DoublesWriter>(path);
+    if (kind == ".txt") return std::make_unique<TextWriter>(path, name);
+    if (kind == ".f64") return std::make_unique<DoublesWriter>(path, name);
 #ifdef LANEPICK_HAVE_SNDFILE
     if (can_write(kind))
-        return std::make_unique<WavWriter>(path, rate, format, sound_file_format(kind, format, frames));
+        return std::make_unique<WavWriter>(path, name, rate, format, sound_file_format(kind, format, frames));
 #else
     (void)rate;
     (void)format;
     (void)frames;
 #endif
-    throw std::runtime_error("cannot write " + path + ": this build has no " + kind + " output");
+    throw std::runtime_error("cannot write " + name + ": this build has no " + kind + " output");
 }
 
 std::unique_ptr<SampleWriter> open_standard_output(const std::string &kind, double rate, SampleFormat format,
@@ -595,7 +611,7 @@ OutputSet::~OutputSet()
 {
     std::error_code ignored;
     for (const auto &item : items_) {
-        if (!item->placed) std::filesystem::remove(item->temp, ignored);
+        if (!item->placed) std::filesystem::remove(to_path(item->temp), ignored);
         keep_when_interrupted(item->temp);
     }
 }
@@ -623,10 +639,10 @@ void OutputSet::roll_back()
     std::error_code ignored;
     for (const auto &item : items_) {
         if (item->placed) {
-            std::filesystem::rename(item->path, item->temp, ignored);
+            std::filesystem::rename(to_path(item->path), to_path(item->temp), ignored);
             item->placed = false;
         }
-        if (item->set_aside) std::filesystem::rename(item->previous, item->path, ignored);
+        if (item->set_aside) std::filesystem::rename(to_path(item->previous), to_path(item->path), ignored);
         item->set_aside = false;
     }
 }
@@ -647,9 +663,9 @@ void OutputSet::commit()
     // onto nothing (which every platform allows) and can be taken back.
     for (const auto &item : items_) {
         std::error_code error;
-        if (!std::filesystem::exists(item->path, error)) continue;
+        if (!std::filesystem::exists(to_path(item->path), error)) continue;
         item->previous = item->path + ".previous-" + unique_suffix();
-        std::filesystem::rename(item->path, item->previous, error);
+        std::filesystem::rename(to_path(item->path), to_path(item->previous), error);
         if (error) {
             roll_back();
             throw std::runtime_error("cannot replace " + item->target + ": " + error.message());
@@ -658,7 +674,7 @@ void OutputSet::commit()
     }
     for (const auto &item : items_) {
         std::error_code error;
-        std::filesystem::rename(item->temp, item->path, error);
+        std::filesystem::rename(to_path(item->temp), to_path(item->path), error);
         if (error) {
             roll_back();
             throw std::runtime_error("cannot write " + item->target + ": " + error.message());
@@ -668,14 +684,14 @@ void OutputSet::commit()
     }
     std::error_code ignored;
     for (const auto &item : items_)
-        if (item->set_aside) std::filesystem::remove(item->previous, ignored);
+        if (item->set_aside) std::filesystem::remove(to_path(item->previous), ignored);
     committed_ = true;
 }
 
 std::string written_path(const std::string &path)
 {
     namespace fs = std::filesystem;
-    fs::path at = path;
+    fs::path at = to_path(path);
     // As many links as the system follows; past that, a loop, which
     // output_path_problem reports.
     for (int links = 0; links < 40; ++links) {
@@ -693,7 +709,7 @@ std::string output_path_problem(const std::string &path, const std::string &what
     namespace fs = std::filesystem;
     std::error_code error;
     const std::string written = written_path(path);
-    const fs::file_status status = fs::status(written, error);
+    const fs::file_status status = fs::status(to_path(written), error);
     if (error && error != std::errc::no_such_file_or_directory) return "cannot write " + what + ": " + error.message();
     if (fs::is_directory(status)) return what + " is a folder; only a regular file there would be replaced";
     if (fs::exists(status) && !fs::is_regular_file(status))
@@ -704,11 +720,11 @@ std::string output_path_problem(const std::string &path, const std::string &what
     if (!fs::is_directory(folder_status)) return folder.string() + ", the folder for " + what + ", is not a folder";
     // Whether the folder takes a new file is only known by making one.
     const std::string probe = (folder / (".lanepick-render-probe-" + unique_suffix())).string();
-    std::FILE *f = std::fopen(probe.c_str(), "wb");
+    std::FILE *f = open_file(probe, "wb");
     if (f == nullptr)
         return "cannot write in the folder " + folder.string() + " for " + what + ": " + std::strerror(errno);
     std::fclose(f);
-    fs::remove(probe, error);
+    fs::remove(to_path(probe), error);
     return "";
 }
 
@@ -716,7 +732,7 @@ bool written_by_renderer(const std::string &path)
 {
     const std::string kind = output_kind(path);
     if (kind == ".txt") {
-        std::FILE *f = std::fopen(path.c_str(), "rb");
+        std::FILE *f = open_file(path, "rb");
         if (f == nullptr) return false;
         char line[64];
         bool numbers = true;
@@ -732,7 +748,11 @@ bool written_by_renderer(const std::string &path)
 #ifdef LANEPICK_HAVE_SNDFILE
     if (kind == ".wav") {
         SF_INFO info{};
+#ifdef _WIN32
+        SNDFILE *file = sf_wchar_open(to_path(path).c_str(), SFM_READ, &info);
+#else
         SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
+#endif
         if (file == nullptr) return false;
         const char *name = sf_get_string(file, SF_STR_SOFTWARE);
         // The library adds its own name and version after the one given.
@@ -820,7 +840,7 @@ std::string sound_file_problem(const std::string &kind, double rate, SampleForma
 
 std::string output_kind(const std::string &path)
 {
-    std::string ext = std::filesystem::path(path).extension().string();
+    std::string ext = to_path(path).extension().string();
     for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ext == ".aif") return ".aiff";
     if (ext == ".wav" || ext == ".aiff" || ext == ".flac" || ext == ".txt" || ext == ".f64") return ext;

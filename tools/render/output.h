@@ -118,8 +118,9 @@ private:
     std::vector<double> finite_;                     // samples with the non-finite ones made 0, for integer formats
 };
 
-std::unique_ptr<SampleWriter> open_samples(const std::string &path, const std::string &kind, double rate,
-                                           SampleFormat format, int64_t frames);
+// Writes path, calling it name in messages.
+std::unique_ptr<SampleWriter> open_samples(const std::string &path, const std::string &name, const std::string &kind,
+                                           double rate, SampleFormat format, int64_t frames);
 
 // A writer of standard output, for "-o -", in the same bytes as a file of
 // that kind. A .wav starts with its final header, for a render of exactly

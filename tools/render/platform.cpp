@@ -42,7 +42,7 @@ std::string program_folder(const char *argv0)
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) return self.parent_path().string();
 #endif
-    return std::filesystem::absolute(std::filesystem::path(argv0)).parent_path().string();
+    return std::filesystem::absolute(to_path(argv0)).parent_path().string();
 }
 
 } // namespace
@@ -54,7 +54,7 @@ std::string default_module_file(const char *argv0)
 #else
     const char *name = "lanepick~.so";
 #endif
-    const std::filesystem::path folder = program_folder(argv0);
+    const std::filesystem::path folder = to_path(program_folder(argv0));
     const std::filesystem::path beside = folder / name;
     const std::filesystem::path installed = folder / LANEPICK_INSTALLED_MODULE_FOLDER / name;
     const std::filesystem::path above = folder.parent_path() / name;
@@ -64,6 +64,23 @@ std::string default_module_file(const char *argv0)
     if (std::filesystem::is_regular_file(above, error)) return above.string();
     return beside.string();
 }
+
+#ifndef _WIN32
+std::string module_problem(const std::string &module, const std::string &error, bool)
+{
+    return "cannot load the module " + module + ": " + error;
+}
+
+std::filesystem::path to_path(const std::string &text)
+{
+    return text;
+}
+
+std::FILE *open_file(const std::string &path, const char *mode)
+{
+    return std::fopen(path.c_str(), mode);
+}
+#endif
 
 bool stderr_is_terminal()
 {
@@ -79,9 +96,8 @@ bool standard_output_is(const std::string &path)
 {
     BY_HANDLE_FILE_INFORMATION out{}, file{};
     if (!GetFileInformationByHandle(GetStdHandle(STD_OUTPUT_HANDLE), &out)) return false;
-    HANDLE h =
-        CreateFileW(std::filesystem::path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE h = CreateFileW(to_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     const bool known = GetFileInformationByHandle(h, &file);
     CloseHandle(h);
@@ -105,6 +121,9 @@ void binary_stdout()
 #endif
 }
 
+// Windows has its own in platform_windows.cpp: a console event comes on a
+// thread of its own, which may wait and take locks.
+#ifndef _WIN32
 namespace {
 
 // The paths to remove, written before a slot is marked used, so that a
@@ -120,34 +139,9 @@ std::mutex interrupt_slots_mutex; // between threads that register, never in a h
 void remove_interrupted_files()
 {
     for (int i = 0; i < interrupt_slots; ++i)
-        if (interrupt_used[i].load()) {
-#ifdef _WIN32
-            DeleteFileA(interrupt_paths[i]);
-#else
-            unlink(interrupt_paths[i]);
-#endif
-        }
+        if (interrupt_used[i].load()) unlink(interrupt_paths[i]);
 }
 
-#ifdef _WIN32
-BOOL WINAPI on_console_event(DWORD event)
-{
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
-    // The handler runs on a thread of its own: it can wait for the renames.
-    while (interrupts_held.load() > 0) Sleep(1);
-    remove_interrupted_files();
-    return FALSE; // the default handler ends the process
-}
-
-void catch_interrupts()
-{
-    SetConsoleCtrlHandler(on_console_event, TRUE);
-}
-
-void end_as_interrupted(int)
-{
-}
-#else
 // What each caught signal did before the handler (the default), restored
 // to end the program as the signal would have without it.
 struct sigaction before_catching[NSIG];
@@ -211,7 +205,6 @@ void catch_interrupts()
         sigaction(signal_number, &action, nullptr);
     }
 }
-#endif
 
 } // namespace
 
@@ -239,6 +232,8 @@ void keep_when_interrupted(const std::string &path)
         }
 }
 
+#endif
+
 #ifdef _WIN32
 namespace {
 
@@ -246,7 +241,7 @@ namespace {
 // folder alike in every process (letters compared in upper case).
 std::wstring folder_mutex_name(const std::string &folder)
 {
-    std::wstring path = std::filesystem::absolute(std::filesystem::path(folder)).lexically_normal().wstring();
+    std::wstring path = std::filesystem::absolute(to_path(folder)).lexically_normal().wstring();
     uint64_t hash = 14695981039346656037ull; // FNV-1a
     for (wchar_t c : path) hash = (hash ^ static_cast<uint64_t>(towupper(c))) * 1099511628211ull;
     return L"Local\\lanepick-render-" + std::to_wstring(hash);
@@ -316,6 +311,7 @@ FolderLocks::~FolderLocks()
 }
 #endif
 
+#ifndef _WIN32
 InterruptsHeld::InterruptsHeld()
 {
     interrupts_held.fetch_add(1);
@@ -326,5 +322,6 @@ InterruptsHeld::~InterruptsHeld()
     if (interrupts_held.fetch_sub(1) != 1) return;
     if (const int signal_number = interrupt_pending.exchange(0)) end_as_interrupted(signal_number);
 }
+#endif
 
 } // namespace render

@@ -15,6 +15,7 @@
 
 #include "tools/render/hints.h"
 #include "tools/render/json.h"
+#include "tools/render/platform.h"
 
 namespace render {
 
@@ -209,7 +210,7 @@ std::shared_ptr<const Signal> file_signal(Reader &r, Score &score, const std::fi
     int channel = 1;
     if (!r.done() && r.peek() == "channel") r.word("channel");
     if (more(r)) channel = static_cast<int>(r.integer("the channel", 1, 1024));
-    std::filesystem::path p(path);
+    std::filesystem::path p = to_path(path);
     if (p.is_relative()) p = folder / p;
     ChannelSamples read;
     try {
@@ -427,7 +428,7 @@ Score parse_score(const std::string &text, const std::string &file, const ReadOp
 {
     Score score;
     score.file = file;
-    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    const std::filesystem::path folder = to_path(file).parent_path();
 
     std::vector<Line> lines;
     {
@@ -554,12 +555,12 @@ Score parse_score(const std::string &text, const std::string &file, const ReadOp
 Score read_score(const std::string &path, const ReadOptions &options)
 {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    const std::filesystem::file_status status = std::filesystem::status(to_path(path), error);
     if (!std::filesystem::exists(status)) throw ScoreError(path, 0, "cannot open the score: there is no such file");
     if (std::filesystem::is_directory(status)) throw ScoreError(path, 0, "is a folder, not a score");
     if (!std::filesystem::is_regular_file(status))
         throw ScoreError(path, 0, "is not a regular file; a score is a text file");
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(to_path(path), std::ios::binary);
     if (!in) throw ScoreError(path, 0, "cannot open the score");
     return parse_score(bounded_text(in, path), path, options);
 }

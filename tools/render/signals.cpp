@@ -20,6 +20,8 @@
 #include <samplerate.h>
 #endif
 
+#include "tools/render/platform.h"
+
 namespace render {
 
 void Signal::fill(double *out, int64_t frame, int count) const
@@ -277,7 +279,7 @@ private:
 
 std::vector<double> read_text(const std::string &path, int64_t frames)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(to_path(path), std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + path);
     std::vector<double> samples;
     std::string line;
@@ -297,10 +299,10 @@ std::vector<double> read_text(const std::string &path, int64_t frames)
 
 std::vector<double> read_doubles(const std::string &path, int64_t frames)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(to_path(path), std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + path);
     std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(path, error);
+    const uintmax_t size = std::filesystem::file_size(to_path(path), error);
     if (error) throw std::runtime_error("cannot read " + path + ": " + error.message());
     if (size % 8 != 0) throw std::runtime_error(path + " is not a whole number of 8-byte doubles");
     std::string data(static_cast<size_t>(std::min<uintmax_t>(size, static_cast<uintmax_t>(frames) * 8)), '\0');
@@ -335,13 +337,13 @@ uint32_t little32(const unsigned char *b)
 // Readers take such a file as far as it goes.
 int64_t cut_wav_frames(const std::string &path, int64_t *held)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(to_path(path), std::ios::binary);
     unsigned char head[12];
     if (!in.read(reinterpret_cast<char *>(head), 12) || std::memcmp(head, "RIFF", 4) != 0 ||
         std::memcmp(head + 8, "WAVE", 4) != 0)
         return 0;
     std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(path, error);
+    const uintmax_t size = std::filesystem::file_size(to_path(path), error);
     if (error) return 0;
     uintmax_t at = 12;
     uint32_t frame_bytes = 0;
@@ -442,7 +444,7 @@ ChannelSamples read_channel(const std::string &path, int channel, int64_t frames
 {
     ChannelSamples read;
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    const std::filesystem::file_status status = std::filesystem::status(to_path(path), error);
     if (!std::filesystem::exists(status)) throw std::runtime_error("no such file: " + path);
     if (std::filesystem::is_directory(status)) throw std::runtime_error(path + " is a folder, not a sound file");
     if (!std::filesystem::is_regular_file(status)) throw std::runtime_error(path + " is not a regular file");
@@ -453,7 +455,12 @@ ChannelSamples read_channel(const std::string &path, int channel, int64_t frames
     }
 #ifdef LANEPICK_HAVE_SNDFILE
     SF_INFO info{};
+#ifdef _WIN32
+    // sf_open would read the path in the system's code page.
+    SNDFILE *file = sf_wchar_open(to_path(path).c_str(), SFM_READ, &info);
+#else
     SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
+#endif
     if (file == nullptr) throw std::runtime_error("cannot read " + path + ": " + sf_strerror(nullptr));
     if (channel > info.channels) {
         sf_close(file);

@@ -16,7 +16,7 @@ std::string default_output(const CommandLine &line)
 {
     const char *ending = can_write_wav() ? ".wav" : ".txt";
     if (line.score.empty()) return std::string("lanepick-demo") + ending;
-    return std::filesystem::path(line.score).stem().string() + ending;
+    return to_path(line.score).stem().string() + ending;
 }
 
 // The kinds this build writes, for a message: ".wav, .aiff, .txt or .f64".
@@ -29,15 +29,31 @@ std::string writable_kinds()
     for (size_t i = 0; i < kinds.size(); ++i) text += (i == 0 ? "" : i + 1 == kinds.size() ? " or " : ", ") + kinds[i];
     return text;
 }
+#ifdef _WIN32
+// Windows opens a device for such a name in any folder and with any ending:
+// refused by the name given, before anything is written.
+std::string device_problem(const Targets &targets)
+{
+    for (const auto &[path, what, option] :
+         {std::tuple{targets.out, "the output", "-o"}, std::tuple{targets.plot, "the plot", "--plot"}}) {
+        if (path.empty() || (option == std::string("-o") && targets.to_standard_output())) continue;
+        if (const std::string device = device_name(path); !device.empty())
+            return std::string(what) + " " + path + " names the device " + device +
+                   ", not a file, on Windows; name another with " + option;
+    }
+    return "";
+}
+#endif
 
 } // namespace
 
 bool same_file(const std::string &a, const std::string &b)
 {
     std::error_code error;
-    if (std::filesystem::exists(a, error) && std::filesystem::exists(b, error))
-        return std::filesystem::equivalent(a, b, error);
-    return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
+    const std::filesystem::path p = to_path(a), q = to_path(b);
+    if (std::filesystem::exists(p, error) && std::filesystem::exists(q, error))
+        return std::filesystem::equivalent(p, q, error);
+    return std::filesystem::weakly_canonical(p, error) == std::filesystem::weakly_canonical(q, error);
 }
 
 std::string choose_targets(const CommandLine &line, Targets *targets)
@@ -54,11 +70,13 @@ std::string choose_targets(const CommandLine &line, Targets *targets)
     }
     // The demo's plot goes beside its output, under the same name.
     if (demo && targets->plot.empty() && can_plot())
-        targets->plot = targets->to_standard_output()
-                            ? "lanepick-demo.png"
-                            : std::filesystem::path(targets->out).replace_extension(".png").string();
+        targets->plot = targets->to_standard_output() ? "lanepick-demo.png"
+                                                      : to_path(targets->out).replace_extension(".png").string();
     targets->kind = targets->to_standard_output() ? "." + (line.type.empty() ? std::string("wav") : line.type)
                                                   : output_kind(targets->out);
+#ifdef _WIN32
+    if (std::string problem = device_problem(*targets); !problem.empty()) return problem;
+#endif
     const std::string named = targets->to_standard_output() ? "standard output" : targets->out;
     const bool sound_file = targets->kind == ".wav" || targets->kind == ".aiff" || targets->kind == ".flac";
     if (!line.format.empty() && !sound_file)
@@ -103,7 +121,7 @@ std::string check_targets(const Targets &targets, const std::vector<std::string>
                        (input == path ? "" : " (" + input + ")") + "; name another with " + option;
     }
     std::error_code error;
-    if (targets.default_output && !force && std::filesystem::exists(targets.out, error) &&
+    if (targets.default_output && !force && std::filesystem::exists(to_path(targets.out), error) &&
         !written_by_renderer(targets.out))
         return targets.out + " is there and was not written by lanepick-render; name the output with -o, or give "
                              "--force to replace it";
