@@ -180,7 +180,8 @@ int run(int argc, char **argv)
         std::fprintf(stderr, "lanepick-render: playing the built-in demo; each line below is a frame and what the host "
                              "saw the box do then\n");
 
-    Progress progress(stderr_is_terminal());
+    // -q is silent on a terminal too.
+    Progress progress(stderr_is_terminal() && !line.quiet);
     OutputSet outputs;
     Written written;
     try {

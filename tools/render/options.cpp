@@ -153,8 +153,10 @@ std::optional<int> read_command_line(int argc, char **argv, CommandLine *line)
     app.add_flag("--lenient", line->lenient, "render what the host's console reports as it would, with warnings");
     app.add_flag("--no-resample", line->no_resample,
                  "refuse input files at another sample rate instead of converting them");
-    app.add_flag("-q,--quiet", line->quiet,
-                 "print nothing on success: no event log, no \"wrote\" or \"peak\" lines; warnings and errors still");
+    app.add_flag(
+        "-q,--quiet", line->quiet,
+        "print nothing on success: no event log, no \"wrote\" or \"peak\" lines, and no progress line; warnings and "
+        "errors still go to standard error");
     app.add_flag("--messages", line->messages, "list the messages the box takes, and stop");
     app.set_version_flag("--version", "lanepick-render " LANEPICK_VERSION);
     try {
