@@ -106,6 +106,32 @@ std::string problem(const json &value, bool in_array, std::string *where)
     return "";
 }
 
+// Empties value from its leaves up. The library frees a container by moving
+// its items into a list it allocates; emptied first, it has none to move,
+// so that freeing a large document does not need memory when little is left.
+void release(json &value)
+{
+    if (value.is_array()) {
+        json::array_t &items = value.get_ref<json::array_t &>();
+        while (!items.empty()) {
+            release(items.back());
+            items.pop_back();
+        }
+    } else if (value.is_object()) {
+        json::object_t &items = value.get_ref<json::object_t &>();
+        while (!items.empty()) {
+            release(items.back().second);
+            items.pop_back();
+        }
+    }
+}
+
+// A parsed document, released as above.
+struct Document {
+    json value;
+    ~Document() { release(value); }
+};
+
 quor_atom to_atom(const json &value);
 
 quor_dictionary *to_dictionary(const json &object)
@@ -172,7 +198,8 @@ std::string dictionary_json_problem(const std::string &text)
         deepest = std::max(deepest, outer + 1);
         return outer < max_json_depth;
     };
-    json value;
+    Document document;
+    json &value = document.value;
     try {
         value = json::parse(text, depth);
     } catch (const json::parse_error &e) {
@@ -191,7 +218,8 @@ std::string dictionary_json_problem(const std::string &text)
 
 quor_dictionary *dictionary_from_json(const std::string &text)
 {
-    return to_dictionary(json::parse(text));
+    Document document{json::parse(text)};
+    return to_dictionary(document.value);
 }
 
 } // namespace render
