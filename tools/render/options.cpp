@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iostream>
 #include <sstream>
 
 #include <CLI/CLI.hpp>
@@ -98,6 +99,16 @@ std::string unexpected(const CLI::App &app, const CLI::ParseError &e)
     return message;
 }
 
+// CLI11's text for --help or --version, written through stdio, whose
+// errors the caller checks when it flushes standard output.
+int printed_exit(const CLI::App &app, const CLI::Error &e)
+{
+    std::ostringstream text;
+    const int status = app.exit(e, text, std::cerr);
+    std::fputs(text.str().c_str(), stdout);
+    return status;
+}
+
 } // namespace
 
 int fail(const std::string &message)
@@ -162,9 +173,9 @@ std::optional<int> read_command_line(int argc, char **argv, CommandLine *line)
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {
-        return app.exit(e);
+        return printed_exit(app, e);
     } catch (const CLI::CallForVersion &e) {
-        return app.exit(e);
+        return printed_exit(app, e);
     } catch (const CLI::ExtrasError &e) {
         return fail(unexpected(app, e) + " (see lanepick-render --help)");
     } catch (const CLI::ParseError &e) {
