@@ -103,12 +103,12 @@ std::string shaped(const ShapeCase &c)
     return score;
 }
 
+// The shapes that keep something of every line.
 const ShapeCase shape_cases[] = {
     {"one_values_line", " 0", true},
     {"at_lines", "at 0 s 1\n", false},
     {"every_lines", "every 1 s 1\n", false},
     {"queries", "at 0 s getconnections\n", false},
-    {"comments", "#\n", false},
 };
 
 class ScoreMemory : public lanepick_test::RenderCommand, public ::testing::WithParamInterface<ShapeCase> {};
@@ -130,7 +130,6 @@ TEST_P(ScoreMemory, RunningOutIsSaidAtTheScore)
 {
     if (!lanepick_test::address_space_limited)
         GTEST_SKIP() << "no address space limit under a sanitizer with shadow memory";
-    if (std::string(GetParam().name) == "comments") GTEST_SKIP() << "comments take no memory";
     spit(work() / "s.score", shaped(GetParam()));
     for (const long kib : {44l << 10, 56l << 10}) {
         const Result r = run_limited("s.score -o s.txt -q", kib);
@@ -142,5 +141,15 @@ TEST_P(ScoreMemory, RunningOutIsSaidAtTheScore)
 }
 
 INSTANTIATE_TEST_SUITE_P(ScoreText, ScoreMemory, ::testing::ValuesIn(shape_cases), case_name<ShapeCase>);
+
+// Lines that keep nothing: blanks and comments.
+TEST_F(ScoreMemory, OfCommentsIsThatOfTheirText)
+{
+    if (!lanepick_test::address_space_limited)
+        GTEST_SKIP() << "no address space limit under a sanitizer with shadow memory";
+    spit(work() / "s.score", shaped({"comments", "#\n\n", false}));
+    const Result r = run_limited("s.score -o s.txt -q", (64l << 10) + 2 * static_cast<long>(shape_bytes >> 10));
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 400);
+}
 
 } // namespace
