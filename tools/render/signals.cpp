@@ -283,21 +283,25 @@ private:
 // a buffer of its own size and never grows with the file.
 constexpr std::streamsize max_text_line = 1024;
 
+std::runtime_error line_too_long(const std::string &path, int number)
+{
+    return std::runtime_error(path + ":" + std::to_string(number) +
+                              ": expected one number a line, found a line longer than " +
+                              std::to_string(max_text_line) + " characters");
+}
+
 std::vector<double> read_text(const std::string &path, int64_t frames)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + path);
     std::vector<double> samples;
-    char buffer[max_text_line + 2];
+    char buffer[max_text_line + 3]; // the line, a carriage return and the terminating NUL
     int number = 0;
     while (static_cast<int64_t>(samples.size()) < frames && in.getline(buffer, sizeof buffer)) {
         ++number;
         std::string_view line(buffer, static_cast<size_t>(in.gcount()) - (in.eof() ? 0 : 1));
-        if (line.size() > static_cast<size_t>(max_text_line))
-            throw std::runtime_error(path + ":" + std::to_string(number) +
-                                     ": expected one number a line, found a line " + "longer than " +
-                                     std::to_string(max_text_line) + " characters");
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() > static_cast<size_t>(max_text_line)) throw line_too_long(path, number);
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos) continue;
         size_t last = line.find_last_not_of(" \t");
@@ -309,9 +313,7 @@ std::vector<double> read_text(const std::string &path, int64_t frames)
     // as it does at the end of the file: only the end lets the reading stop.
     if (static_cast<int64_t>(samples.size()) < frames && !in.eof()) {
         if (in.bad()) throw std::runtime_error("cannot read " + path + ": " + error_text(errno));
-        throw std::runtime_error(path + ":" + std::to_string(number + 1) +
-                                 ": expected one number a line, found a line " + "longer than " +
-                                 std::to_string(max_text_line) + " characters");
+        throw line_too_long(path, number + 1);
     }
     return samples;
 }
