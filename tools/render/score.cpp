@@ -1,6 +1,8 @@
-// Reading a score. Three passes: the first finds the sample rate, which every
-// time and some generators need, the second the length, to which file inputs
-// are read; the third reads everything else.
+// Reading a score. Passes over the text, each taking the lines it is for:
+// the sample rate, which every time and some generators need; the box; the
+// length, to which file inputs are read; then everything else. No pass keeps
+// the lines, only what they say, so that a score costs memory in proportion
+// to what it holds.
 #include "tools/render/score.h"
 
 #include <algorithm>
