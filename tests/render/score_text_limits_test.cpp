@@ -84,16 +84,24 @@ INSTANTIATE_TEST_SUITE_P(ScoreText, LongActionText, ::testing::ValuesIn(long_tex
 // its bytes.
 struct ShapeCase {
     const char *name;
-    const char *line; // repeated to fill the score
+    std::string line; // repeated to fill the score
     bool one_line;    // the line's words repeated on one line instead
 };
+
+// A dictionary of nearly 1 MiB, the most a line may hold.
+std::string dictionary_line()
+{
+    std::string line = "at 0 s setdictionary {\"a\": [0";
+    while (line.size() < (size_t{1} << 20) - 8) line += ",0";
+    return line + "]}\n";
+}
 
 constexpr size_t shape_bytes = size_t{8} << 20;
 
 std::string shaped(const ShapeCase &c)
 {
     std::string score = "box lanepick~ 2 1\nlength 64 samples\ninput 1 const 0\n";
-    const std::string line = c.line;
+    const std::string &line = c.line;
     if (c.one_line) {
         score += "input 2 values";
         while (score.size() + line.size() < shape_bytes) score += line;
@@ -109,6 +117,7 @@ const ShapeCase shape_cases[] = {
     {"at_lines", "at 0 s 1\n", false},
     {"every_lines", "every 1 s 1\n", false},
     {"queries", "at 0 s getconnections\n", false},
+    {"dictionaries", dictionary_line(), false},
 };
 
 class ScoreMemory : public lanepick_test::RenderCommand, public ::testing::WithParamInterface<ShapeCase> {};
@@ -131,7 +140,7 @@ TEST_P(ScoreMemory, RunningOutIsSaidAtTheScore)
     if (!lanepick_test::address_space_limited)
         GTEST_SKIP() << "no address space limit under a sanitizer with shadow memory";
     spit(work() / "s.score", shaped(GetParam()));
-    for (const long kib : {44l << 10, 56l << 10}) {
+    for (const long kib : {32l << 10, 44l << 10, 56l << 10}) {
         const Result r = run_limited("s.score -o s.txt -q", kib);
         EXPECT_EQ(r.status, 1) << kib << " KiB";
         EXPECT_TRUE(std::regex_match(r.err, std::regex("s\\.score(:[0-9]+)?: not enough memory[^\n]*\n")))
