@@ -1,7 +1,7 @@
-// Uninstalling as README says, into prefixes of this test's own: the
-// commands of README's "Install and uninstall" section, with ~/.local and
-// build/release put for the prefix and this build, leave nothing of
-// lanepick's behind and remove nothing else.
+// README's commands as written: its first score plays with the program
+// that its two commands build, and uninstalling as it says, from prefixes
+// of this test's own (~/.local and build/release replaced by the prefix and
+// this build), leaves nothing of lanepick's behind and removes nothing else.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,15 +27,14 @@ using lanepick_test::spit;
 
 const fs::path build = LANEPICK_BUILD;
 
-// The indented blocks of README's "Install and uninstall" section, each
-// as one shell text.
-std::vector<std::string> readme_blocks()
+// The indented blocks of README's section of that title, each as one text.
+std::vector<std::string> readme_blocks(const std::string &section)
 {
     std::istringstream in(slurp(fs::path(LANEPICK_SOURCE) / "README.md"));
     std::vector<std::string> blocks;
     bool inside = false, in_block = false;
     for (std::string line; std::getline(in, line);) {
-        if (line.starts_with("## ")) inside = line == "## Install and uninstall";
+        if (line.starts_with("## ")) inside = line == "## " + section;
         const bool code = inside && line.starts_with("    ");
         if (code && !in_block) blocks.emplace_back();
         if (code) blocks.back() += line.substr(4) + "\n";
@@ -47,7 +46,7 @@ std::vector<std::string> readme_blocks()
 // README's block that removes the files of manifest, and what follows it.
 std::string uninstall_commands(const std::string &manifest)
 {
-    for (const std::string &block : readme_blocks())
+    for (const std::string &block : readme_blocks("Install and uninstall"))
         if (block.find("rm -f < build/release/" + manifest + "\n") != std::string::npos) return block;
     return "";
 }
@@ -68,6 +67,30 @@ std::set<std::string> tree(const fs::path &folder)
         names.insert(entry.is_directory() && !entry.is_symlink() ? name + "/" : name);
     }
     return names;
+}
+
+// The first score, saved and played in a folder of its own with the
+// command README gives, which names the program of the release build that
+// README's two commands make (played here with this build's).
+TEST(ReadmeFirstScore, PlaysAsWritten)
+{
+    const std::vector<std::string> two_commands = readme_blocks("Two commands");
+    ASSERT_FALSE(two_commands.empty());
+    EXPECT_NE(two_commands[0].find("cmake --workflow --preset release"), std::string::npos) << two_commands[0];
+    const std::vector<std::string> blocks = readme_blocks("A first score");
+    ASSERT_EQ(blocks.size(), 2u);
+    const std::string program = "build/release/bin/lanepick-render ";
+    ASSERT_TRUE(blocks[1].starts_with(program)) << blocks[1];
+
+    const fs::path folder = lanepick_test::test_folder("lanepick-first-score");
+    spit(folder / "first.score", blocks[0]);
+    const std::string command = "'" LANEPICK_RENDER_COMMAND "' " + blocks[1].substr(program.size());
+    const Result r = lanepick_test::run_in(folder, command.substr(0, command.find('\n')), folder);
+    if (r.err.find("built without cairo") != std::string::npos) GTEST_SKIP() << "this build draws no plots";
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(folder / "first.wav")) << r.err;
+    EXPECT_TRUE(fs::exists(folder / "first.png")) << r.err;
+    fs::remove_all(folder);
 }
 
 struct UninstallCase {
