@@ -328,6 +328,7 @@ std::vector<double> read_doubles(const std::string &path, int64_t frames)
     if (size % 8 != 0) throw std::runtime_error(path + " is not a whole number of 8-byte doubles");
     std::string data(static_cast<size_t>(std::min<uintmax_t>(size, static_cast<uintmax_t>(frames) * 8)), '\0');
     in.read(data.data(), static_cast<std::streamsize>(data.size()));
+    if (in.bad()) throw std::runtime_error("cannot read " + path + ": " + error_text(errno));
     data.resize(static_cast<size_t>(in.gcount()) / 8 * 8);
     std::vector<double> samples(data.size() / 8);
     for (size_t i = 0; i < samples.size(); ++i) {
