@@ -46,6 +46,70 @@ TEST_F(InputFileReading, TextFileIsReadOnlyAsFarAsTheRender)
     EXPECT_EQ(slurp(work() / "s.txt"), "0.5\n0.25\n0.125\n0.0625\n");
 }
 
+// A .txt input's lines are read a bounded piece at a time: a number fits in
+// 1024 characters, and a longer line is refused at its line, never read
+// whole or taken for the end of the file.
+struct TextLineCase {
+    const char *name;
+    std::string text;    // of in.txt
+    std::string samples; // the render of its first four frames, or "" when refused
+    std::string message; // the whole of standard error when refused
+};
+
+const std::string long_number = "0." + std::string(1022, '5'); // 1024 characters
+
+const TextLineCase text_line_cases[] = {
+    {"longest_line_is_read", "0.5\n" + long_number + "\n0.25\n0.75\n", "0.5\n0.55555555555555558\n0.25\n0.75\n", ""},
+    {"longest_line_with_a_carriage_return", "0.5\n" + long_number + "\r\n0.25\n0.75",
+     "0.5\n0.55555555555555558\n0.25\n0.75\n", ""},
+    {"one_character_more_is_refused", "0.5\n" + long_number + "5\n0.25\n0.75\n", "",
+     "s.score:3: in.txt:2: expected one number a line, found a line longer than 1024 characters\n"},
+    {"last_line_without_its_line_end", "0.5\n0.25\n" + long_number + "5", "",
+     "s.score:3: in.txt:3: expected one number a line, found a line longer than 1024 characters\n"},
+    {"long_line_of_blanks", "0.5\n" + std::string(5000, ' ') + "\n0.25\n0.75\n", "",
+     "s.score:3: in.txt:2: expected one number a line, found a line longer than 1024 characters\n"},
+};
+
+class TextInputLines : public lanepick_test::RenderCommand, public ::testing::WithParamInterface<TextLineCase> {};
+
+TEST_P(TextInputLines, AreReadAsFarAsANumberCanBe)
+{
+    spit(work() / "in.txt", GetParam().text);
+    spit(work() / "s.score", "box lanepick~ 2 1 @ramptime 0\nlength 4 samples\ninput 1 file in.txt\n");
+    const lanepick_test::Result r = run("s.score -o s.txt -q");
+    if (GetParam().samples.empty()) {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, GetParam().message);
+        EXPECT_FALSE(std::filesystem::exists(work() / "s.txt"));
+    } else {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(slurp(work() / "s.txt"), GetParam().samples);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(InputFileReading, TextInputLines, ::testing::ValuesIn(text_line_cases),
+                         case_name<TextLineCase>);
+
+// A line of 200 MB in a limited address space: read whole, it would not fit,
+// and the failed read was once taken for the end of the file (silence).
+TEST_F(InputFileReading, HugeTextLineIsRefusedInLittleMemory)
+{
+    if (!lanepick_test::address_space_limited)
+        GTEST_SKIP() << "no address space limit under a sanitizer with shadow memory";
+    {
+        std::ofstream in(work() / "in.txt", std::ios::binary);
+        in << "0.5\n0.25\n0.";
+        const std::string digits(1 << 20, '5');
+        for (int i = 0; i < 200; ++i) in << digits;
+        in << "\n0.75\n";
+    }
+    spit(work() / "s.score", "box lanepick~ 2 1 @ramptime 0\nlength 4 samples\ninput 1 file in.txt\n");
+    const lanepick_test::Result r = run_limited("s.score -o s.txt -q", 300000);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "s.score:3: in.txt:3: expected one number a line, found a line longer than 1024 characters\n");
+    EXPECT_FALSE(std::filesystem::exists(work() / "s.txt"));
+}
+
 #if defined(LANEPICK_HAVE_SNDFILE)
 void write_wav(const std::filesystem::path &path, int rate, int frames)
 {

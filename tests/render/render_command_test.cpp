@@ -416,11 +416,11 @@ const ErrorCase error_cases[] = {
      "s.score:2: \"dsp64\" is a call the host makes itself, not a message"},
     {"dictionary_not_an_object", "box lanepick~ 2\nat 1 ms setdictionary [1, 2]\n",
      "s.score:2: expected a JSON object after setdictionary, such as {\"connections\": [{\"in\": 0, \"out\": 0, "
-     "\"gain\": 1.0}], but it is not a JSON object"},
+     "\"gain\": 1.0}]}, but it is not a JSON object"},
     {"dictionary_number_out_of_range",
      "box lanepick~ 2\nat 1 ms setdictionary {\"connections\": [{\"in\": 0, \"out\": 0, \"gain\": 1e400}]}\n",
      "s.score:2: expected a JSON object after setdictionary, such as {\"connections\": [{\"in\": 0, \"out\": 0, "
-     "\"gain\": 1.0}], but a number in it does not fit in a 64-bit float"},
+     "\"gain\": 1.0}]}, but a number in it does not fit in a 64-bit float"},
     {"channels_on_the_plain_box", "box lanepick~ 2\nchannels 3\n",
      "s.score:2: \"channels\" is for mcs.lanepick~ only; a lanepick~ box has one inlet per input"},
     {"control_on_without_a_control_signal", "box lanepick~ 2\nat 1 ms control on\n",
@@ -576,7 +576,7 @@ TEST_F(RenderCommand, DictionaryNestedTooDeepIsRefusedWithItsLine)
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err,
                   "s.score:3: expected a JSON object after setdictionary, such as {\"connections\": [{\"in\": 0, "
-                  "\"out\": 0, \"gain\": 1.0}], but it nests objects and arrays " +
+                  "\"out\": 0, \"gain\": 1.0}]}, but it nests objects and arrays " +
                       std::to_string(depth) + " levels deep, more than the 32 a score may use\n");
         EXPECT_EQ(files(), std::vector<std::string>{"s.score"});
     }
@@ -782,37 +782,42 @@ TEST_F(RenderCommand, MessagesListEveryMessageAndAttributeTheBoxRegistered)
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
 }
 
-// A render of more than a second, with standard error on a terminal (made
-// by script(1)) and without. How long a score takes to render depends on the
-// machine, so a first timed render sets the length that takes about three
-// seconds here.
-TEST_F(RenderCommand, ProgressLineShowsOnATerminalOnly)
+// Standard error on a terminal (made by script(1)) or not, with -q or not.
+// The progress line waits a second before it shows; the test setting makes
+// it show at once, so that a short render draws it.
+struct ProgressCase {
+    const char *name;
+    bool terminal;
+    const char *options;
+    bool shown;
+};
+
+class ProgressLine : public RenderCommand, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(ProgressLine, ShowsOnATerminalUnlessQuiet)
 {
     if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script command";
-    const auto score_of = [](int seconds) {
-        std::string score = "box lanepick~ 512 1\nlength " + std::to_string(seconds) + " s\n";
-        for (int k = 1; k <= 512; ++k)
-            score += "input " + std::to_string(k) + " sine " + std::to_string(100 + k) + "\n";
-        return score;
-    };
-    constexpr int trial_seconds = 4;
-    spit(work() / "long.score", score_of(trial_seconds));
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(run("long.score -o long.f64 -q").status, 0);
-    const std::chrono::duration<double> trial = std::chrono::steady_clock::now() - started;
-    const double seconds = std::clamp(3.0 * trial_seconds / trial.count(), 2.0 * trial_seconds, 600.0);
-    spit(work() / "long.score", score_of(static_cast<int>(seconds)));
-
-    const std::string command = "cd '" + work().string() +
-                                "' && script -qec \"'" LANEPICK_RENDER_COMMAND
-                                "' long.score -o long.f64 -q\" /dev/null > '" +
-                                (root_ / "terminal").string() + "'";
+    spit(work() / "s.score", "box lanepick~ 2 1\nlength 1 s\ninput 1 sine 440\n");
+    const std::string render = "LANEPICK_TEST_PROGRESS_DELAY_MS=0 '" LANEPICK_RENDER_COMMAND "' s.score -o s.f64 " +
+                               std::string(GetParam().options);
+    const std::string command = "cd '" + work().string() + "' && " +
+                                (GetParam().terminal ? "script -qec \"" + render + "\" /dev/null" : render + " 2>&1") +
+                                " > '" + (root_ / "seen").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_NE(slurp(root_ / "terminal").find("rendering: "), std::string::npos);
-    Result plain = run("long.score -o long.f64 -q");
-    ASSERT_EQ(plain.status, 0);
-    EXPECT_EQ(plain.err.find("rendering: "), std::string::npos);
+    const std::string seen = slurp(root_ / "seen");
+    EXPECT_EQ(seen.find("rendering: ") != std::string::npos, GetParam().shown) << seen;
+    if (*GetParam().options != '\0') {
+        EXPECT_EQ(seen, ""); // quiet: nothing at all
+    }
 }
+
+const ProgressCase progress_cases[] = {
+    {"terminal", true, "", true},
+    {"terminal_quiet", true, "-q", false},
+    {"terminal_quiet_long_option", true, "--quiet", false},
+    {"no_terminal", false, "", false},
+};
+INSTANTIATE_TEST_SUITE_P(RenderCommand, ProgressLine, ::testing::ValuesIn(progress_cases), case_name<ProgressCase>);
 
 TEST_F(RenderCommand, QuietPrintsNothingOnSuccess)
 {

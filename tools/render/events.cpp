@@ -11,29 +11,54 @@ int64_t event_border(const Score &score, int64_t frame)
     return std::min((frame + v - 1) / v * v, score.length);
 }
 
+// The "at" lines are sorted once, by their indices: four bytes a line.
 EventQueue::EventQueue(const Score &score) : score_(score)
 {
-    for (const Event &e : score.events) next_.push({event_border(score, e.frame), e.line, &e, nullptr, 0});
+    at_.resize(score.events.size());
+    for (size_t i = 0; i < at_.size(); ++i) at_[i] = static_cast<uint32_t>(i);
+    std::sort(at_.begin(), at_.end(), [&](uint32_t a, uint32_t b) { return at_cursor(a) < at_cursor(b); });
     for (const Repeat &r : score.repeats)
-        if (r.count > 0) next_.push({event_border(score, r.frame(0)), r.event.line, &r.event, &r, 0});
+        if (r.count > 0) repeats_.push({event_border(score, r.frame(0)), r.event.line, &r, 0});
+}
+
+std::pair<int64_t, int> EventQueue::at_cursor(uint32_t index) const
+{
+    const Event &e = score_.events[index];
+    return {event_border(score_, e.frame), e.line};
+}
+
+// Whether the next event is an "at" line's rather than a repeat's.
+bool EventQueue::at_next() const
+{
+    if (next_at_ == at_.size()) return false;
+    if (repeats_.empty()) return true;
+    const Cursor &r = repeats_.top();
+    return at_cursor(at_[next_at_]) < std::pair<int64_t, int>(r.border, r.line);
+}
+
+int64_t EventQueue::border() const
+{
+    return at_next() ? at_cursor(at_[next_at_]).first : repeats_.top().border;
 }
 
 const Event &EventQueue::pop()
 {
-    Cursor c = next_.top();
-    next_.pop();
-    if (c.repeat != nullptr && c.k + 1 < c.repeat->count) {
+    if (at_next()) return score_.events[at_[next_at_++]];
+    Cursor c = repeats_.top();
+    repeats_.pop();
+    if (c.k + 1 < c.repeat->count) {
         Cursor later = c;
         later.k = c.k + 1;
         later.border = event_border(score_, c.repeat->frame(later.k));
-        next_.push(later);
+        repeats_.push(later);
     }
-    return *c.event;
+    return c.repeat->event;
 }
 
 std::vector<LineEvent> line_events(const Score &score)
 {
     std::vector<LineEvent> lines;
+    lines.reserve(score.events.size() + score.repeats.size());
     for (const Event &e : score.events) lines.push_back({&e, e.frame});
     for (const Repeat &r : score.repeats)
         if (r.count > 0) lines.push_back({&r.event, r.frame(r.count - 1)});

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <queue>
+#include <utility>
 #include <vector>
 
 #include "tools/render/score.h"
@@ -21,9 +22,9 @@ class EventQueue {
 public:
     explicit EventQueue(const Score &score);
 
-    bool empty() const { return next_.empty(); }
+    bool empty() const { return next_at_ == at_.size() && repeats_.empty(); }
     // The border of the next event; the queue must not be empty.
-    int64_t border() const { return next_.top().border; }
+    int64_t border() const;
     // Takes the next event; the queue must not be empty.
     const Event &pop();
 
@@ -31,13 +32,17 @@ private:
     struct Cursor {
         int64_t border;
         int line;
-        const Event *event;
-        const Repeat *repeat; // null for an "at" line
-        int64_t k;            // the repeat it stands at
+        const Repeat *repeat;
+        int64_t k; // the repeat it stands at
         bool operator>(const Cursor &o) const { return border != o.border ? border > o.border : line > o.line; }
     };
+    std::pair<int64_t, int> at_cursor(uint32_t index) const; // border and line
+    bool at_next() const;
+
     const Score &score_;
-    std::priority_queue<Cursor, std::vector<Cursor>, std::greater<Cursor>> next_;
+    std::vector<uint32_t> at_; // the "at" lines by border, then line
+    size_t next_at_ = 0;
+    std::priority_queue<Cursor, std::vector<Cursor>, std::greater<Cursor>> repeats_;
 };
 
 // Each line's event once, in file order, leaving out "every" lines with no

@@ -106,6 +106,107 @@ std::string problem(const json &value, bool in_array, std::string *where)
     return "";
 }
 
+// Empties value from its leaves up. The library frees a container by moving
+// its items into a list it allocates; emptied first, it has none to move,
+// so that freeing a large document does not need memory when little is left.
+void release(json &value)
+{
+    if (value.is_array()) {
+        json::array_t &items = value.get_ref<json::array_t &>();
+        while (!items.empty()) {
+            release(items.back());
+            items.pop_back();
+        }
+    } else if (value.is_object()) {
+        json::object_t &items = value.get_ref<json::object_t &>();
+        while (!items.empty()) {
+            release(items.back().second);
+            items.pop_back();
+        }
+    }
+}
+
+// A document built from the parser's events as the library's own builder
+// does, with what lies deeper than max_json_depth left out (its depth still
+// counted), and released as above whatever happens: when memory runs out
+// half way, the parse ends in a std::bad_alloc like any other.
+class Builder {
+public:
+    Builder() = default;
+    Builder(const Builder &) = delete;
+    Builder &operator=(const Builder &) = delete;
+    ~Builder() { release(root); }
+
+    json root;
+    int deepest = 0;
+    std::string error;         // the parser's message, or "" when the text reads
+    bool out_of_range = false; // a number beyond a double
+
+    bool null() { return add(nullptr); }
+    bool boolean(bool v) { return add(v); }
+    bool number_integer(json::number_integer_t v) { return add(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return add(v); }
+    bool number_float(json::number_float_t v, const std::string &) { return add(v); }
+    bool string(std::string &v) { return add(v); }
+    bool binary(json::binary_t &) { return add(nullptr); } // JSON text has none
+    bool start_object(std::size_t) { return open(json::value_t::object); }
+    bool key(std::string &k)
+    {
+        if (skip_ == 0) element_ = &(*open_.back())[k];
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(json::value_t::array); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &e)
+    {
+        error = e.what();
+        out_of_range = e.id == 406;
+        return false;
+    }
+
+private:
+    json *place(json value)
+    {
+        if (open_.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        if (open_.back()->is_array()) {
+            open_.back()->push_back(std::move(value));
+            return &open_.back()->back();
+        }
+        *element_ = std::move(value);
+        return element_;
+    }
+    bool add(json value)
+    {
+        if (skip_ == 0) place(std::move(value));
+        return true;
+    }
+    bool open(json::value_t type)
+    {
+        deepest = std::max(deepest, ++depth_);
+        if (skip_ == 0 && depth_ > max_json_depth) skip_ = depth_;
+        if (skip_ == 0) open_.push_back(place(json(type)));
+        return true;
+    }
+    bool close()
+    {
+        if (skip_ == 0)
+            open_.pop_back();
+        else if (skip_ == depth_)
+            skip_ = 0;
+        --depth_;
+        return true;
+    }
+
+    std::vector<json *> open_; // the containers being filled
+    json *element_ = nullptr;  // where the value of the last key goes
+    int depth_ = 0;
+    int skip_ = 0; // the depth from which values are left out, or 0
+};
+
 quor_atom to_atom(const json &value);
 
 quor_dictionary *to_dictionary(const json &object)
@@ -164,34 +265,24 @@ std::string dictionary_json(const void *d)
 
 std::string dictionary_json_problem(const std::string &text)
 {
-    // Containers past the limit are dropped as they are read, so that a deep
-    // text costs no more than its own length; the whole depth is still counted.
-    int deepest = 0;
-    auto depth = [&](int outer, json::parse_event_t event, json &) {
-        if (event != json::parse_event_t::object_start && event != json::parse_event_t::array_start) return true;
-        deepest = std::max(deepest, outer + 1);
-        return outer < max_json_depth;
-    };
-    json value;
-    try {
-        value = json::parse(text, depth);
-    } catch (const json::parse_error &e) {
-        return std::string("it is not JSON (") + e.what() + ")";
-    } catch (const json::out_of_range &) {
-        return "a number in it does not fit in a 64-bit float";
-    }
-    if (deepest > max_json_depth)
-        return "it nests objects and arrays " + std::to_string(deepest) + " levels deep, more than the " +
+    Builder document;
+    json::sax_parse(text, &document);
+    if (document.out_of_range) return "a number in it does not fit in a 64-bit float";
+    if (!document.error.empty()) return "it is not JSON (" + document.error + ")";
+    if (document.deepest > max_json_depth)
+        return "it nests objects and arrays " + std::to_string(document.deepest) + " levels deep, more than the " +
                std::to_string(max_json_depth) + " a score may use";
-    if (!value.is_object()) return "it is not a JSON object";
+    if (!document.root.is_object()) return "it is not a JSON object";
     std::string where;
-    std::string p = problem(value, false, &where);
+    std::string p = problem(document.root, false, &where);
     return p.empty() ? p : where + ": " + p;
 }
 
 quor_dictionary *dictionary_from_json(const std::string &text)
 {
-    return to_dictionary(json::parse(text));
+    Builder document;
+    json::sax_parse(text, &document);
+    return to_dictionary(document.root);
 }
 
 } // namespace render

@@ -12,6 +12,7 @@
 
 #include "standin/standin.h"
 #include "tools/render/box_messages.h"
+#include "tools/render/errors.h"
 #include "tools/render/events.h"
 #include "tools/render/gains.h"
 #include "tools/render/options.h"
@@ -81,6 +82,21 @@ PlotData picture_of(const Job &job, const ColumnGatherer &waveform, const Column
     return picture;
 }
 
+// A log cut short is a failure of the command: its outputs stay as they were.
+void check_event_log()
+{
+    if (std::string error = standard_output_error(); !error.empty())
+        throw std::runtime_error("cannot write the event log to standard output: " + error);
+}
+
+// A command that printed on standard output succeeds only if all of it got out.
+int printed(int status)
+{
+    if (std::string error = standard_output_error(); !error.empty())
+        return fail("cannot write standard output: " + error);
+    return status;
+}
+
 // Renders the score into the outputs and puts them in place, all or none.
 // Throws ScoreError or std::runtime_error.
 Written render_outputs(const Job &job, OutputSet &outputs, Progress &progress)
@@ -123,6 +139,7 @@ Written render_outputs(const Job &job, OutputSet &outputs, Progress &progress)
             control.add(samples, static_cast<size_t>(count));
         };
     Rendering main = render_score(score, options);
+    if (options.log == stdout) check_event_log();
     if (options.log != nullptr) std::fflush(options.log);
     writer->close();
     if (plotted) {
@@ -148,14 +165,14 @@ int run(int argc, char **argv)
 {
     binary_stdout();
     CommandLine line;
-    if (std::optional<int> status = read_command_line(argc, argv, &line)) return *status;
+    if (std::optional<int> status = read_command_line(argc, argv, &line)) return printed(*status);
 
     const bool defaulted = line.module.empty();
     if (defaulted) line.module = default_module_file(argv[0]);
     std::string error;
     if (line.messages) {
         if (!standin::load_module(line.module, &error)) return fail(module_problem(line.module, error, defaulted));
-        return list_messages();
+        return printed(list_messages());
     }
     Targets targets;
     if (std::string problem = choose_targets(line, &targets); !problem.empty()) return fail(problem);
@@ -187,7 +204,8 @@ int run(int argc, char **argv)
         std::fprintf(stderr, "lanepick-render: playing the built-in demo; each line below is a frame and what the host "
                              "saw the box do then\n");
 
-    Progress progress(stderr_is_terminal());
+    // -q is silent on a terminal too.
+    Progress progress(stderr_is_terminal() && !line.quiet);
     OutputSet outputs;
     Written written;
     try {
@@ -224,6 +242,8 @@ int start(int argc, char **argv)
 {
     try {
         return run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        return fail("not enough memory");
     } catch (const std::exception &e) {
         return fail(e.what());
     } catch (...) {

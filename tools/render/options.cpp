@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iostream>
 #include <sstream>
 
 #include <CLI/CLI.hpp>
@@ -130,6 +131,16 @@ std::vector<std::string> reversed_words(int argc, char **argv)
     return words;
 }
 
+// CLI11's text for --help or --version, written through stdio, whose
+// errors the caller checks when it flushes standard output.
+int printed_exit(const CLI::App &app, const CLI::Error &e)
+{
+    std::ostringstream text;
+    const int status = app.exit(e, text, std::cerr);
+    std::fputs(text.str().c_str(), stdout);
+    return status;
+}
+
 } // namespace
 
 int fail(const std::string &message)
@@ -184,16 +195,18 @@ std::optional<int> read_command_line(int argc, char **argv, CommandLine *line)
     app.add_flag("--lenient", line->lenient, "render what the host's console reports as it would, with warnings");
     app.add_flag("--no-resample", line->no_resample,
                  "refuse input files at another sample rate instead of converting them");
-    app.add_flag("-q,--quiet", line->quiet,
-                 "print nothing on success: no event log, no \"wrote\" or \"peak\" lines; warnings and errors still");
+    app.add_flag(
+        "-q,--quiet", line->quiet,
+        "print nothing on success: no event log, no \"wrote\" or \"peak\" lines, and no progress line; warnings and "
+        "errors still go to standard error");
     app.add_flag("--messages", line->messages, "list the messages the box takes, and stop");
     app.set_version_flag("--version", "lanepick-render " LANEPICK_VERSION);
     try {
         app.parse(reversed_words(argc, argv));
     } catch (const CLI::CallForHelp &e) {
-        return app.exit(e);
+        return printed_exit(app, e);
     } catch (const CLI::CallForVersion &e) {
-        return app.exit(e);
+        return printed_exit(app, e);
     } catch (const CLI::ExtrasError &e) {
         return fail(unexpected(app, e) + " (see lanepick-render --help)");
     } catch (const CLI::ParseError &e) {

@@ -23,6 +23,7 @@
 #include <sndfile.h>
 #endif
 
+#include "tools/render/errors.h"
 #include "tools/render/platform.h"
 #include "tools/render/test_hooks.h"
 
@@ -34,7 +35,7 @@ namespace {
 std::FILE *open_binary(const std::string &path, const std::string &name)
 {
     std::FILE *f = open_file(path, "wb");
-    if (f == nullptr) throw std::runtime_error("cannot write " + name + ": " + std::strerror(errno));
+    if (f == nullptr) throw std::runtime_error("cannot write " + name + ": " + error_text(errno));
     return f;
 }
 
@@ -54,7 +55,7 @@ public:
         bool failed = std::ferror(file_) != 0;
         if (owned_) closed |= std::fclose(file_);
         file_ = nullptr;
-        if (closed != 0 || failed) throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
+        if (closed != 0 || failed) throw std::runtime_error("cannot write " + path_ + ": " + error_text(errno));
     }
 
 protected:
@@ -395,8 +396,7 @@ public:
         const std::string trailer = frame_.trailer();
         std::fwrite(trailer.data(), 1, trailer.size(), stdout);
         if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || failed_ || closed != 0)
-            throw std::runtime_error("cannot write standard output: " +
-                                     (closed != 0 ? error : std::string(std::strerror(errno))));
+            throw std::runtime_error("cannot write standard output: " + (closed != 0 ? error : error_text(errno)));
     }
 
 protected:
@@ -722,7 +722,7 @@ std::string output_path_problem(const std::string &path, const std::string &what
     const std::string probe = (folder / (".lanepick-render-probe-" + unique_suffix())).string();
     std::FILE *f = open_file(probe, "wb");
     if (f == nullptr)
-        return "cannot write in the folder " + folder.string() + " for " + what + ": " + std::strerror(errno);
+        return "cannot write in the folder " + folder.string() + " for " + what + ": " + error_text(errno);
     std::fclose(f);
     fs::remove(to_path(probe), error);
     return "";

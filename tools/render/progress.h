@@ -10,7 +10,7 @@ namespace render {
 
 class Progress {
 public:
-    explicit Progress(bool shown) : shown_(shown), start_(std::chrono::steady_clock::now()) {}
+    explicit Progress(bool shown);
     ~Progress() { clear(); }
     Progress(const Progress &) = delete;
     Progress &operator=(const Progress &) = delete;
@@ -25,6 +25,7 @@ private:
     bool shown_;
     bool drawn_ = false;
     std::chrono::steady_clock::time_point start_, last_{};
+    std::chrono::milliseconds delay_;
 };
 
 } // namespace render

@@ -108,9 +108,9 @@ public:
         });
         log_notifications(0);
         if (score_.inplace) chain.set_output_inplace(box, 0);
-        on_chain_memory([&] { chain.build(score_.rate, score_.vector); });
+        set_up([&] { chain.build(score_.rate, score_.vector); });
 
-        EventQueue events(score_);
+        EventQueue events = event_queue();
 
         for (int64_t start = 0; start < score_.length; start += score_.vector) {
             while (!events.empty() && events.border() <= start) apply(events.pop(), start);
@@ -126,8 +126,14 @@ public:
             if (options_.sink) options_.sink(out, frames);
             if (options_.progress && start % (1 << 16) < score_.vector) options_.progress(start, score_.length);
         }
-        // Whatever comes at or after the end sees the state the render ended in.
-        while (!events.empty()) apply(events.pop(), score_.length);
+        // Past the end no vector runs: a query there sees the state the render
+        // ended in, and what would only set up DSP again is left out, as it
+        // could change no output.
+        while (!events.empty()) {
+            const Event &e = events.pop();
+            if (!sets_up_dsp(e.action)) apply(e, score_.length);
+        }
+        result.setups = setups_;
         if (options_.progress) options_.progress(score_.length, score_.length);
 
         chain_ = nullptr;
@@ -137,6 +143,40 @@ public:
     }
 
 private:
+    static bool sets_up_dsp(Action action)
+    {
+        return action == Action::dsp || action == Action::control || action == Action::channels;
+    }
+
+    EventQueue event_queue() const
+    {
+        try {
+            return EventQueue(score_);
+        } catch (const std::bad_alloc &) {
+            throw ScoreError(score_.file, 0, "not enough memory for the events of the score");
+        }
+    }
+
+    // Runs a step of the render for a line of the score; an allocation that
+    // fails is said at the line.
+    template <class Step>
+    void for_line(int line, Step step) const
+    {
+        try {
+            step();
+        } catch (const std::bad_alloc &) {
+            throw ScoreError(score_.file, line, "not enough memory to carry out this line");
+        }
+    }
+
+    // A DSP setup, counted.
+    template <class Step>
+    void set_up(Step step)
+    {
+        ++setups_;
+        on_chain_memory(step);
+    }
+
     // Runs a step that makes the chain's signal vectors; when memory runs
     // out, says how many vectors the score asked for.
     template <class Step>
@@ -156,7 +196,6 @@ private:
     // Everything the score says that depends on the box, before any audio.
     void check()
     {
-        void *box = box_.get();
         if (!score_.multichannel) {
             for (const auto &[k, input] : score_.inputs)
                 if (k > inputs_)
@@ -175,27 +214,39 @@ private:
         check_creation_arguments();
         for (const std::string &problem : standin::creation_problems(score_.box_text))
             console(score_.box_line, with_name_hint(problem));
-        const int64_t end = score_.length;
         // An "every" line is checked once, for all its repeats.
-        for (const auto &[event, last] : line_events(score_)) {
-            const Event &e = *event;
-            if (e.action == Action::message && host_call(e.name))
-                throw ScoreError(score_.file, e.line,
-                                 "\"" + e.name + "\" is a call the host makes itself, not a message");
-            std::string problem;
-            if (e.action == Action::message)
-                problem = standin::message_problem(box, e.text.empty() ? e.name : e.name + " " + e.text);
-            else if (e.action == Action::attribute)
-                problem = standin::message_problem(box, e.name, standin::parse_atoms(e.text));
-            if (problem.empty() && e.action == Action::message && e.name == "set") problem = set_problem(e.text);
-            if (!problem.empty()) console(e.line, with_name_hint(problem));
-            const bool query =
-                e.action == Action::getconnections || e.action == Action::assist || e.action == Action::refpagename;
-            if (!query && event_border(score_, last) >= end)
-                warn(e.line, "this comes at or after the end of the render (frame " + std::to_string(end) +
-                                 "), so it changes no output");
-        }
+        for (const LineEvent &l : all_line_events()) for_line(l.event->line, [&] { check_line(*l.event, l.last); });
         check_inputs_given();
+    }
+
+    // A line that depends on the box; last is the frame of its last repeat.
+    void check_line(const Event &e, int64_t last)
+    {
+        void *box = box_.get();
+        const int64_t end = score_.length;
+        if (e.action == Action::message && host_call(e.name))
+            throw ScoreError(score_.file, e.line, "\"" + e.name + "\" is a call the host makes itself, not a message");
+        std::string problem;
+        if (e.action == Action::message)
+            problem = standin::message_problem(box, e.text.empty() ? e.name : e.name + " " + e.text);
+        else if (e.action == Action::attribute)
+            problem = standin::message_problem(box, e.name, standin::parse_atoms(e.text));
+        if (problem.empty() && e.action == Action::message && e.name == "set") problem = set_problem(e.text);
+        if (!problem.empty()) console(e.line, with_name_hint(problem));
+        const bool query =
+            e.action == Action::getconnections || e.action == Action::assist || e.action == Action::refpagename;
+        if (!query && event_border(score_, last) >= end)
+            warn(e.line, "this comes at or after the end of the render (frame " + std::to_string(end) +
+                             "), so it changes no output");
+    }
+
+    std::vector<LineEvent> all_line_events() const
+    {
+        try {
+            return line_events(score_);
+        } catch (const std::bad_alloc &) {
+            throw ScoreError(score_.file, 0, "not enough memory for the events of the score");
+        }
     }
 
     // Inputs left without a signal are a likely slip: the output is silence.
@@ -270,6 +321,11 @@ private:
 
     void apply(const Event &e, int64_t frame)
     {
+        for_line(e.line, [&] { carry_out(e, frame); });
+    }
+
+    void carry_out(const Event &e, int64_t frame)
+    {
         void *box = box_.get();
         std::FILE *log = options_.log;
         switch (e.action) {
@@ -309,19 +365,21 @@ private:
         case Action::dsp:
             standin::set_dsp_state(e.on);
             dsp_on_ = e.on;
-            if (e.on) on_chain_memory([&] { chain_->build(score_.rate, score_.vector); });
+            if (e.on) set_up([&] { chain_->build(score_.rate, score_.vector); });
             break;
         case Action::control:
             control_on_ = e.on;
-            chain_->set_inlet_channels(box, 0, e.on ? (score_.multichannel ? score_.control_channels : 1) : 0);
+            set_up([&] {
+                chain_->set_inlet_channels(box, 0, e.on ? (score_.multichannel ? score_.control_channels : 1) : 0);
+            });
             break;
         case Action::channels:
             channels_ = static_cast<int>(e.number);
-            on_chain_memory([&] { chain_->set_inlet_channels(box, 1, channels_); });
+            set_up([&] { chain_->set_inlet_channels(box, 1, channels_); });
             break;
         }
         // Setting up the chain again may give the box other input vectors.
-        if (e.action == Action::dsp || e.action == Action::control || e.action == Action::channels) solo_fed_ = false;
+        if (sets_up_dsp(e.action)) solo_fed_ = false;
         log_notifications(frame);
     }
 
@@ -370,6 +428,7 @@ private:
     bool control_on_ = false;
     bool dsp_on_ = true;
     bool solo_fed_ = false; // the measuring inputs are filled for the chain as set up now
+    int64_t setups_ = 0;
 };
 
 } // namespace

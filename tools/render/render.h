@@ -17,6 +17,9 @@ struct Rendering {
     // The selectable inputs: the box's inputs, or for mcs.lanepick~ the most
     // channels its inlet carries during the render.
     int inputs = 0;
+    // The DSP setups the render asked the host for: the first, and one for
+    // each dsp on, control and channels action before the end.
+    int64_t setups = 0;
 };
 
 struct RenderOptions {

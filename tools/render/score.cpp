@@ -1,6 +1,8 @@
-// Reading a score. Three passes: the first finds the sample rate, which every
-// time and some generators need, the second the length, to which file inputs
-// are read; the third reads everything else.
+// Reading a score. Passes over the text, each taking the lines it is for:
+// the sample rate, which every time and some generators need; the box; the
+// length, to which file inputs are read; then everything else. No pass keeps
+// the lines, only what they say, so that a score costs memory in proportion
+// to what it holds.
 #include "tools/render/score.h"
 
 #include <algorithm>
@@ -10,7 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
-#include <sstream>
+#include <new>
 #include <string_view>
 
 #include "tools/render/hints.h"
@@ -24,37 +26,47 @@ namespace {
 constexpr int max_vector = 65536;
 constexpr int max_channels = 4096;
 
-struct Word {
-    std::string text;
-    size_t end; // offset in the line just past the word
-};
-
-// The words of a line, up to a word that starts with "#".
-std::vector<Word> split(const std::string &line, size_t *comment)
+bool blank(char c)
 {
-    std::vector<Word> words;
-    *comment = line.size();
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        if (i >= line.size()) break;
-        if (line[i] == '#') {
-            *comment = i;
-            break;
-        }
-        size_t start = i;
-        while (i < line.size() && !(line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        words.push_back({line.substr(start, i - start), i});
-    }
-    return words;
+    return c == ' ' || c == '\t' || c == '\r';
 }
 
-std::string trim(const std::string &s)
+// Where the word at or after from starts.
+size_t word_start(std::string_view text, size_t from)
+{
+    while (from < text.size() && blank(text[from])) ++from;
+    return from;
+}
+
+// Just past the word that starts at from.
+size_t word_end(std::string_view text, size_t from)
+{
+    while (from < text.size() && !blank(text[from])) ++from;
+    return from;
+}
+
+// The line up to a word that starts with "#".
+std::string_view without_comment(std::string_view line)
+{
+    for (size_t at = word_start(line, 0); at < line.size(); at = word_start(line, word_end(line, at)))
+        if (line[at] == '#') return line.substr(0, at);
+    return line;
+}
+
+// The first word of a line, or "" for a line of blanks or a comment.
+std::string_view first_word(std::string_view line)
+{
+    const size_t start = word_start(line, 0);
+    const std::string_view word = line.substr(start, word_end(line, start) - start);
+    return word.starts_with('#') ? std::string_view() : word;
+}
+
+std::string trim(std::string_view s)
 {
     size_t first = s.find_first_not_of(" \t\r");
     if (first == std::string::npos) return "";
     size_t last = s.find_last_not_of(" \t\r");
-    return s.substr(first, last - first + 1);
+    return std::string(s.substr(first, last - first + 1));
 }
 
 // A time or length within rounding of a whole sample is taken as that sample,
@@ -68,29 +80,37 @@ double snap(double samples)
 
 class Reader {
 public:
-    Reader(const std::string &file, int line, std::vector<Word> words, std::string text)
-        : file_(file), line_(line), words_(std::move(words)), text_(std::move(text))
+    // The words are found as they are read: a line costs no memory beyond its text.
+    Reader(const std::string &file, int line, std::string_view text)
+        : file_(file), line_(line), text_(without_comment(text)), next_(word_start(text_, 0))
     {
     }
 
     [[noreturn]] void fail(const std::string &what) const { throw ScoreError(file_, line_, what); }
 
-    bool done() const { return next_ >= words_.size(); }
-    size_t left() const { return words_.size() - next_; }
-    const std::string &peek() const { return words_[next_].text; }
+    bool done() const { return next_ >= text_.size(); }
+    size_t left() const
+    {
+        size_t count = 0;
+        for (size_t at = next_; at < text_.size(); at = word_start(text_, word_end(text_, at))) ++count;
+        return count;
+    }
+    std::string_view peek() const { return text_.substr(next_, word_end(text_, next_) - next_); }
 
     std::string word(const std::string &what)
     {
         if (done()) fail("expected " + what + " at the end of the line");
-        return words_[next_++].text;
+        std::string w(peek());
+        last_end_ = next_ + w.size();
+        next_ = word_start(text_, last_end_);
+        return w;
     }
 
     // The rest of the line as typed, after the words read so far.
     std::string rest()
     {
-        size_t from = next_ == 0 ? 0 : words_[next_ - 1].end;
-        next_ = words_.size();
-        return trim(text_.substr(from));
+        next_ = text_.size();
+        return trim(text_.substr(last_end_));
     }
 
     double number(const std::string &what)
@@ -146,7 +166,7 @@ public:
 
     void end()
     {
-        if (!done()) fail("expected the end of the line, found \"" + peek() + "\"");
+        if (!done()) fail("expected the end of the line, found \"" + std::string(peek()) + "\"");
     }
 
     int line() const { return line_; }
@@ -169,9 +189,9 @@ private:
     const std::string &file_;
     int line_;
     bool time_words_ = false; // whether the number read is a time's
-    std::vector<Word> words_;
-    std::string text_;
-    size_t next_ = 0;
+    std::string_view text_;   // up to a comment
+    size_t next_;             // where the next word starts
+    size_t last_end_ = 0;     // just past the last word read
 };
 
 int64_t frames_of(Reader &r, double samples)
@@ -182,7 +202,7 @@ int64_t frames_of(Reader &r, double samples)
 }
 
 // Words after a generator's own arguments.
-bool modifier(const std::string &word)
+bool modifier(std::string_view word)
 {
     return word == "scale" || word == "offset";
 }
@@ -215,6 +235,8 @@ std::shared_ptr<const Signal> file_signal(Reader &r, Score &score, const std::fi
     ChannelSamples read;
     try {
         read = read_channel(p.string(), channel, score.length, rate);
+    } catch (const std::bad_alloc &) {
+        throw;
     } catch (const std::exception &e) {
         r.fail(e.what());
     }
@@ -237,6 +259,8 @@ std::shared_ptr<const Signal> file_signal(Reader &r, Score &score, const std::fi
             .what());
     try {
         samples = resample(samples, file_rate, rate);
+    } catch (const std::bad_alloc &) {
+        throw;
     } catch (const std::exception &e) {
         r.fail(e.what());
     }
@@ -261,6 +285,7 @@ std::shared_ptr<const Signal> generator(Reader &r, Score &score, const std::file
     } else if (kind == "values") {
         std::vector<double> values;
         if (!more(r)) r.fail("expected at least one value after values");
+        values.reserve(r.left());
         while (more(r)) values.push_back(r.number("a value"));
         signal = values_signal(std::move(values));
     } else if (kind == "steps") {
@@ -268,6 +293,7 @@ std::shared_ptr<const Signal> generator(Reader &r, Score &score, const std::file
         if (hold < 1) r.fail("expected a step length of at least one sample");
         std::vector<double> values;
         if (!more(r)) r.fail("expected at least one value after the step length");
+        values.reserve(r.left());
         while (more(r)) values.push_back(r.number("a value"));
         signal = steps_signal(hold, std::move(values));
     } else if (kind == "file") {
@@ -291,6 +317,20 @@ std::shared_ptr<const Signal> generator(Reader &r, Score &score, const std::file
     return signal;
 }
 
+// The arguments of a message, an attribute or a dictionary. The host makes
+// atoms of them, and the box takes three at most: a bound keeps a runaway
+// line from costing many times its size when they are made.
+constexpr size_t max_action_text = size_t{1} << 20;
+
+std::string action_text(Reader &r, const std::string &name)
+{
+    std::string text = r.rest();
+    if (text.size() > max_action_text)
+        r.fail("expected at most " + std::to_string(max_action_text >> 20) + " MiB of text after \"" + name +
+               "\", found " + std::to_string(text.size()) + " bytes");
+    return text;
+}
+
 // What an "at" or "every" line does, after its time.
 Event action(Reader &r, const std::string &box_class)
 {
@@ -301,11 +341,11 @@ Event action(Reader &r, const std::string &box_class)
     auto no_more = [&] { r.end(); };
     if (name == "setdictionary") {
         e.action = Action::setdictionary;
-        e.text = r.rest();
+        e.text = action_text(r, name);
         std::string problem = dictionary_json_problem(e.text);
         if (!problem.empty())
             r.fail("expected a JSON object after setdictionary, such as {\"connections\": [{\"in\": 0, \"out\": 0, "
-                   "\"gain\": 1.0}], but " +
+                   "\"gain\": 1.0}]}, but " +
                    problem);
     } else if (name == "getconnections") {
         e.action = Action::getconnections;
@@ -336,11 +376,11 @@ Event action(Reader &r, const std::string &box_class)
         no_more();
     } else if (name == "ramptime" || name == "ramp" || name == "stepmode") {
         e.action = Action::attribute;
-        e.text = r.rest();
+        e.text = action_text(r, name);
         if (e.text.empty()) r.fail("expected a value after " + name);
     } else {
         e.action = Action::message;
-        e.text = r.rest();
+        e.text = action_text(r, name);
     }
     return e;
 }
@@ -363,12 +403,60 @@ std::string_view without_byte_order_mark(std::string_view text)
     return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
 }
 
-struct Line {
-    int number;
-    std::string text;
-    std::vector<Word> words;
-    size_t comment;
-};
+// Calls f(number, line) for each line of text, without its "\n".
+template <class F>
+void each_line(std::string_view text, F f)
+{
+    int number = 0;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        f(++number, text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+}
+
+// Runs step for the line; an allocation that fails is said at the line.
+template <class Step>
+void on_line(const std::string &file, int number, Step step)
+{
+    try {
+        step();
+    } catch (const std::bad_alloc &) {
+        throw ScoreError(file, number, "not enough memory to read this line");
+    }
+}
+
+// Room for exactly the score's "at" and "every" lines, which may be most of
+// a large score.
+void reserve_events(std::string_view text, Score &score)
+{
+    size_t at = 0, every = 0;
+    each_line(text, [&](int, std::string_view line) {
+        const std::string_view word = first_word(line);
+        at += word == "at";
+        every += word == "every";
+    });
+    try {
+        score.events.reserve(at);
+        score.repeats.reserve(every);
+    } catch (const std::bad_alloc &) {
+        throw ScoreError(score.file, 0,
+                         "not enough memory for the " + std::to_string(at + every) + " events of the score");
+    }
+}
+
+// A NUL byte would end a word where the host reads it as text.
+void check_text(std::string_view text, const std::string &file)
+{
+    const size_t nul = text.find('\0');
+    if (nul == std::string_view::npos) return;
+    const std::string_view before = text.substr(0, nul);
+    const int line = static_cast<int>(std::count(before.begin(), before.end(), '\n')) + 1;
+    const size_t start = before.rfind('\n');
+    const size_t column = start == std::string_view::npos ? nul + 1 : nul - start;
+    throw ScoreError(file, line, "expected text, found a NUL byte at column " + std::to_string(column));
+}
 
 // The repeats of an "every" line in a render of length frames, refused past
 // max_repeats.
@@ -405,12 +493,19 @@ void check_control_lines(const Score &score)
 }
 
 // Reads at most one byte past the limit, whatever the source claims its size is.
-std::string bounded_text(std::istream &in, const std::string &name)
+// size is what the source claims, for the room made at first.
+std::string bounded_text(std::istream &in, const std::string &name, uintmax_t size = 0)
 {
     std::string text;
     char chunk[65536];
-    while (text.size() <= max_score_bytes && in.read(chunk, sizeof chunk).gcount() > 0)
-        text.append(chunk, static_cast<size_t>(in.gcount()));
+    try {
+        text.reserve(static_cast<size_t>(std::min<uintmax_t>(size, max_score_bytes + 1)));
+        while (text.size() <= max_score_bytes && in.read(chunk, sizeof chunk).gcount() > 0)
+            text.append(chunk, static_cast<size_t>(in.gcount()));
+    } catch (const std::bad_alloc &) {
+        throw ScoreError(name, 0, "not enough memory to read the score");
+    }
+    if (in.bad()) throw ScoreError(name, 0, "cannot read the score");
     if (text.size() > max_score_bytes)
         throw ScoreError(name, 0,
                          "is larger than " + std::to_string(max_score_bytes >> 20) + " MiB, too large for a score");
@@ -430,19 +525,19 @@ Score parse_score(const std::string &text, const std::string &file, const ReadOp
     score.file = file;
     const std::filesystem::path folder = to_path(file).parent_path();
 
-    std::vector<Line> lines;
-    {
-        std::istringstream in{std::string(without_byte_order_mark(text))};
-        std::string line;
-        int number = 0;
-        while (std::getline(in, line)) {
-            ++number;
-            Line l{number, line, {}, 0};
-            l.words = split(line, &l.comment);
-            l.text = line.substr(0, l.comment);
-            if (!l.words.empty()) lines.push_back(std::move(l));
-        }
-    }
+    const std::string_view body = without_byte_order_mark(text);
+    check_text(body, file);
+    // The passes before the last read only the lines they are for.
+    auto lines_of = [&](std::string_view keyword, auto read) {
+        each_line(body, [&](int number, std::string_view line) {
+            if (first_word(line) != keyword) return;
+            on_line(file, number, [&] {
+                Reader r(file, number, line);
+                r.word(std::string(keyword));
+                read(r);
+            });
+        });
+    };
 
     int rate_line = 0, box_line = 0, vector_line = 0, length_line = 0, control_line = 0, control_channels_line = 0,
         inplace_line = 0;
@@ -451,45 +546,36 @@ Score parse_score(const std::string &text, const std::string &file, const ReadOp
         seen = r.line();
     };
 
-    for (const Line &l : lines) {
-        if (l.words[0].text != "rate") continue;
-        Reader r(file, l.number, l.words, l.text);
-        r.word("rate");
+    lines_of("rate", [&](Reader &r) {
         once(r, rate_line, "rate");
         score.rate = static_cast<double>(r.integer("the sample rate in Hz", 1, 10'000'000));
         r.end();
-    }
-    for (const Line &l : lines) {
-        if (l.words[0].text != "box") continue;
-        Reader r(file, l.number, l.words, l.text);
-        r.word("box");
+    });
+    lines_of("box", [&](Reader &r) {
         once(r, box_line, "box");
         std::string name = r.word("a class name after box (lanepick~ or mcs.lanepick~)");
         if (name != "lanepick~" && name != "mcs.lanepick~")
             r.fail("expected a lanepick~ or mcs.lanepick~ box, found \"" + name + "\"");
         score.box_text = name;
-        if (!r.done()) score.box_text.append(" ").append(r.rest());
-        score.box_line = l.number;
+        if (!r.done()) score.box_text.append(" ").append(action_text(r, name));
+        score.box_line = r.line();
         score.multichannel = name == "mcs.lanepick~";
-    }
+    });
     if (box_line == 0) throw ScoreError(file, 0, "expected a \"box\" line, such as \"box lanepick~ 2 1 @ramptime 10\"");
     const std::string box_class = score.multichannel ? "mcs.lanepick~" : "lanepick~";
     // The length before the inputs: a file input is read as far as the render goes.
     score.length = static_cast<int64_t>(score.rate);
-    for (const Line &l : lines) {
-        if (l.words[0].text != "length") continue;
-        Reader r(file, l.number, l.words, l.text);
-        r.word("length");
+    lines_of("length", [&](Reader &r) {
         once(r, length_line, "length");
         score.length = frames_of(r, r.time("length", score.rate));
         r.end();
-    }
-    std::vector<RepeatLine> repeats;
+    });
+    reserve_events(body, score);
 
-    for (const Line &l : lines) {
-        Reader r(file, l.number, l.words, l.text);
+    const auto read_line = [&](int number, std::string_view line) {
+        Reader r(file, number, line);
         const std::string keyword = r.word("a statement");
-        if (keyword == "rate" || keyword == "box" || keyword == "length") continue;
+        if (keyword == "rate" || keyword == "box" || keyword == "length") return;
         if (keyword == "vector") {
             once(r, vector_line, "vector");
             score.vector = static_cast<int>(r.integer("the vector size in samples", 1, max_vector));
@@ -500,16 +586,16 @@ Score parse_score(const std::string &text, const std::string &file, const ReadOp
             if (found != score.inputs.end())
                 r.fail("input " + std::to_string(k) + " is already given on line " +
                        std::to_string(found->second.line));
-            score.inputs[k] = Input{l.number, generator(r, score, folder, options)};
+            score.inputs[k] = Input{number, generator(r, score, folder, options)};
         } else if (keyword == "control") {
             once(r, control_line, "control");
-            score.control = Input{l.number, generator(r, score, folder, options)};
+            score.control = Input{number, generator(r, score, folder, options)};
         } else if (keyword == "channels") {
             if (!score.multichannel)
                 r.fail("\"channels\" is for mcs.lanepick~ only; a lanepick~ box has one inlet per input");
             if (score.channels) r.fail("\"channels\" is already given on line " + std::to_string(score.channels_line));
             score.channels = static_cast<int>(r.integer("the channel count", 0, max_channels));
-            score.channels_line = l.number;
+            score.channels_line = number;
             r.end();
         } else if (keyword == "control-channels") {
             if (!score.multichannel) r.fail("\"control-channels\" is for mcs.lanepick~ only");
@@ -540,14 +626,17 @@ Score parse_score(const std::string &text, const std::string &file, const ReadOp
             }
             frames_of(r, repeat.to.value_or(repeat.from)); // refuses times past the limit of every time
             repeat.event = action(r, box_class);
-            repeats.push_back(std::move(repeat));
+            score.repeats.push_back(counted(repeat, score.length, file));
         } else {
             r.fail("expected a statement (box, rate, vector, length, input, control, channels, control-channels, "
                    "inplace, at or every), found \"" +
                    keyword + "\"" + did_you_mean(keyword, statements));
         }
-    }
-    for (const RepeatLine &line : repeats) score.repeats.push_back(counted(line, score.length, file));
+    };
+    each_line(body, [&](int number, std::string_view line) {
+        if (first_word(line).empty()) return;
+        on_line(file, number, [&] { read_line(number, line); });
+    });
     check_control_lines(score);
     return score;
 }
@@ -562,7 +651,7 @@ Score read_score(const std::string &path, const ReadOptions &options)
         throw ScoreError(path, 0, "is not a regular file; a score is a text file");
     std::ifstream in(to_path(path), std::ios::binary);
     if (!in) throw ScoreError(path, 0, "cannot open the score");
-    return parse_score(bounded_text(in, path), path, options);
+    return parse_score(bounded_text(in, path, std::filesystem::file_size(path, error)), path, options);
 }
 
 Score read_standard_input(const ReadOptions &options)

@@ -83,6 +83,7 @@ struct Score {
 
 // Scores larger than this are refused: a score is typed, and a bound keeps
 // a wrong file (a device, a recording) from being read until memory runs out.
+// Read and played, a score takes at most 20 times its size in memory.
 constexpr size_t max_score_bytes = size_t{64} << 20;
 
 struct ReadOptions {

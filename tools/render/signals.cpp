@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include <numbers>
 #include <sstream>
 #include <stdexcept>
+
+#include "tools/render/errors.h"
 
 #ifdef LANEPICK_HAVE_SNDFILE
 #include <sndfile.h>
@@ -277,22 +280,42 @@ private:
     bool held;
 };
 
+// The longest line a .txt input may have: far more than any number needs
+// (the renderer writes at most 24 characters), so that a line is read into
+// a buffer of its own size and never grows with the file.
+constexpr std::streamsize max_text_line = 1024;
+
+std::runtime_error line_too_long(const std::string &path, int number)
+{
+    return std::runtime_error(path + ":" + std::to_string(number) +
+                              ": expected one number a line, found a line longer than " +
+                              std::to_string(max_text_line) + " characters");
+}
+
 std::vector<double> read_text(const std::string &path, int64_t frames)
 {
     std::ifstream in(to_path(path), std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + path);
     std::vector<double> samples;
-    std::string line;
+    char buffer[max_text_line + 3]; // the line, a carriage return and the terminating NUL
     int number = 0;
-    while (static_cast<int64_t>(samples.size()) < frames && std::getline(in, line)) {
+    while (static_cast<int64_t>(samples.size()) < frames && in.getline(buffer, sizeof buffer)) {
         ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string_view line(buffer, static_cast<size_t>(in.gcount()) - (in.eof() ? 0 : 1));
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() > static_cast<size_t>(max_text_line)) throw line_too_long(path, number);
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos) continue;
         size_t last = line.find_last_not_of(" \t");
-        std::optional<double> v = parse_number(std::string_view(line).substr(first, last - first + 1));
+        std::optional<double> v = parse_number(line.substr(first, last - first + 1));
         if (!v) throw std::runtime_error(path + ":" + std::to_string(number) + ": expected one number a line");
         samples.push_back(*v);
+    }
+    // getline stops at a line too long for the buffer, and at a failed read,
+    // as it does at the end of the file: only the end lets the reading stop.
+    if (static_cast<int64_t>(samples.size()) < frames && !in.eof()) {
+        if (in.bad()) throw std::runtime_error("cannot read " + path + ": " + error_text(errno));
+        throw line_too_long(path, number + 1);
     }
     return samples;
 }
@@ -307,6 +330,7 @@ std::vector<double> read_doubles(const std::string &path, int64_t frames)
     if (size % 8 != 0) throw std::runtime_error(path + " is not a whole number of 8-byte doubles");
     std::string data(static_cast<size_t>(std::min<uintmax_t>(size, static_cast<uintmax_t>(frames) * 8)), '\0');
     in.read(data.data(), static_cast<std::streamsize>(data.size()));
+    if (in.bad()) throw std::runtime_error("cannot read " + path + ": " + error_text(errno));
     data.resize(static_cast<size_t>(in.gcount()) / 8 * 8);
     std::vector<double> samples(data.size() / 8);
     for (size_t i = 0; i < samples.size(); ++i) {
