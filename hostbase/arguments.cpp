@@ -102,7 +102,10 @@ std::vector<ArgumentProblem> list_problems(const NumberList &form, quor_int coun
 {
     const auto numbers = static_cast<quor_int>(form.parts.size());
     std::string names;
-    for (const NumberPart &part : form.parts) names += (names.empty() ? "" : " ") + std::string(part.name);
+    for (const NumberPart &part : form.parts) {
+        if (!names.empty()) names += ' ';
+        names += part.name;
+    }
     const std::string expected =
         std::string(form.message) + ": expected " + count_word(form.parts.size()) + " numbers (" + names + "), found ";
     if (count < numbers)
