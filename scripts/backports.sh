@@ -23,9 +23,11 @@ backports_archive() {
 
 # backports_apt BUILD COMMAND ARGUMENT...: apt-get (or apt-cache, for the
 # commands policy, madison and showsrc) on the private state of BUILD, with
-# the package lists read once per build folder.
+# the package lists read once per build folder. apt takes a relative Dir::
+# option as relative to its own folders, so the state's path is made absolute.
 backports_apt() {
-  local build=$1 state uri
+  local build state uri
+  build=$(realpath -m "$1")
   shift
   state="$build/backports/apt"
   local options=(
@@ -103,7 +105,7 @@ backports_pd() {
   local build=$1 arch=$2 version root
   version=$(backports_version "$build" puredata-core) || return 1
   [ -n "$version" ] || { say "FAILED: bookworm-backports has no puredata-core"; return 1; }
-  root="$build/backports/pd-${version%%+*}-$arch"
+  root="$(realpath -m "$build")/backports/pd-${version%%+*}-$arch"
   backports_unpack "$build" "$root" "puredata-core:$arch=$version" "puredata64-core:$arch=$version" \
     "puredata-dev=$version" >&2 || return 1
   echo "$root"
