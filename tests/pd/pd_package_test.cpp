@@ -31,7 +31,8 @@ using lanepick_test::spit;
 const fs::path package = LANEPICK_PD_PACKAGE;
 const fs::path packages = LANEPICK_PD_PACKAGES;
 const fs::path help_patch = package / "lanepick~-help.pd";
-const fs::path variant_help_patch = package / "mcs.lanepick~-help.pd";
+// Opened from the variant's own folder, where its external is beside it.
+const fs::path variant_help_patch = packages / "mcs.lanepick~" / "mcs.lanepick~-help.pd";
 
 struct PdProgram {
     const char *name;    // prefixes the names of its runs, "" for Pd 0.53
@@ -226,20 +227,61 @@ INSTANTIATE_TEST_SUITE_P(Cases, PdFindsTheInstalledPackage, ::testing::ValuesIn(
 
 // ---- The help patch -------------------------------------------------------------------
 
-TEST(PdHelpPatch, OpensInBatchModeWithNothingOnTheConsole)
+// Each help patch in each Pd that can open it: the variant's needs
+// multichannel signals.
+struct HelpRun {
+    PdProgram pd;
+    fs::path help;
+    std::string name;
+};
+
+void PrintTo(const HelpRun &r, std::ostream *os)
 {
-    const fs::path dir = case_dir("help_patch_console");
+    *os << r.name;
+}
+
+std::vector<HelpRun> help_runs()
+{
+    std::vector<HelpRun> runs;
+    for (const PdProgram &pd : pd_programs()) {
+        const std::string prefix = *pd.name == '\0' ? "" : std::string(pd.name) + "_";
+        runs.push_back({pd, help_patch, prefix + "Lanepick"});
+        if (pd.multichannel) runs.push_back({pd, variant_help_patch, prefix + "McsLanepick"});
+    }
+    return runs;
+}
+
+class PdHelpPatchOpens : public ::testing::TestWithParam<HelpRun> {};
+
+TEST_P(PdHelpPatchOpens, InBatchModeWithNothingOnTheConsole)
+{
+    const HelpRun &run = GetParam();
+    const fs::path dir = case_dir("help_patch_console_" + run.name);
     spit(dir / "quit.pd", quitter);
-    ASSERT_EQ(run_pd(dir, quoted(help_patch) + " quit.pd", dir / "home"), 0);
+    ASSERT_EQ(run_pd(dir, quoted(run.help) + " quit.pd", dir / "home", run.pd.program), 0);
     EXPECT_EQ(slurp(dir / "console.txt"), "");
 }
 
+INSTANTIATE_TEST_SUITE_P(Patches, PdHelpPatchOpens, ::testing::ValuesIn(help_runs()),
+                         [](const ::testing::TestParamInfo<HelpRun> &info) { return info.param.name; });
+
 TEST(PdHelpPatch, NamesTheVersionAndLicence)
 {
-    const std::string help = slurp(help_patch);
-    EXPECT_NE(help.find("lanepick " LANEPICK_VERSION), std::string::npos);
-    EXPECT_NE(help.find("BSD 3-Clause"), std::string::npos);
-    EXPECT_EQ(help.find("@PROJECT"), std::string::npos);
+    for (const fs::path &patch : {help_patch, variant_help_patch}) {
+        const std::string help = slurp(patch);
+        EXPECT_NE(help.find("lanepick " LANEPICK_VERSION), std::string::npos) << patch;
+        EXPECT_NE(help.find("BSD 3-Clause"), std::string::npos) << patch;
+        EXPECT_EQ(help.find("@PROJECT"), std::string::npos) << patch;
+    }
+}
+
+// Help on a box opens NAME-help.pd from the folder its external was loaded
+// from: whichever folder that is, both help patches are there.
+TEST(PdHelpPatch, BothArePutBesideEachExternal)
+{
+    for (const char *object : {"lanepick~", "mcs.lanepick~"})
+        for (const fs::path &patch : {help_patch, variant_help_patch})
+            EXPECT_EQ(slurp(packages / object / patch.filename()), slurp(patch)) << object << "/" << patch.filename();
 }
 
 // The reference subpatch names every message and attribute.
@@ -277,17 +319,22 @@ struct Recording {
     std::vector<float> in[4]; // in[k], the input in inlet k
 };
 
-Recording play_example(const std::string &canvas, const std::string &click, int frames)
+// For the variant's help, the inputs are those joined by the [snake~ in N]
+// in its inlet 1, and Pd the first Pd with multichannel signals.
+Recording play_example(const std::string &canvas, const std::string &click, int frames,
+                       const std::string &object = "lanepick~")
 {
-    std::string help = slurp(help_patch);
+    const bool variant = object == "mcs.lanepick~";
+    const fs::path patch = variant ? variant_help_patch : help_patch;
+    std::string help = slurp(patch);
     std::vector<std::string> problems;
     const std::vector<pd_layout::Canvas> all = pd_layout::canvases(help, problems);
     const auto c = std::find_if(all.begin(), all.end(), [&](const pd_layout::Canvas &k) { return k.name == canvas; });
     EXPECT_NE(c, all.end()) << canvas;
     if (c == all.end()) return {};
     const auto &items = c->items;
-    const auto box = std::find_if(items.begin(), items.end(), [](const pd_layout::Item &i) {
-        return i.kind == "obj" && i.text.starts_with("lanepick~ ");
+    const auto box = std::find_if(items.begin(), items.end(), [&](const pd_layout::Item &i) {
+        return i.kind == "obj" && i.text.starts_with(object + " ");
     });
     EXPECT_NE(box, items.end()) << canvas;
     if (box == items.end()) return {};
@@ -298,6 +345,12 @@ Recording play_example(const std::string &canvas, const std::string &click, int 
         if (cord.to != lanepick || cord.inlet > 3) continue;
         if (cord.inlet == 0 && items[static_cast<size_t>(cord.from)].text == click) clicked = cord.from;
         if (cord.inlet > 0) inputs[cord.inlet] = cord.from;
+    }
+    if (variant && inputs[1] >= 0 && items[static_cast<size_t>(inputs[1])].text.starts_with("snake~ in")) {
+        const int snake = inputs[1];
+        inputs[1] = -1;
+        for (const pd_layout::Cord &cord : c->cords)
+            if (cord.to == snake && cord.inlet < 3) inputs[cord.inlet + 1] = cord.from;
     }
     EXPECT_TRUE(click.empty() || clicked >= 0) << "no message box " << click << " into " << box->text;
 
@@ -350,9 +403,12 @@ Recording play_example(const std::string &canvas, const std::string &click, int 
         help.insert(restore, added);
     }
 
-    const fs::path dir = case_dir("help_patch_plays_" + (canvas.empty() ? std::string("main") : canvas));
+    const fs::path dir = case_dir("help_patch_plays_" + std::string(variant ? "variant_" : "") +
+                                  (canvas.empty() ? std::string("main") : canvas));
     spit(dir / "help.pd", help);
-    EXPECT_EQ(run_pd(dir, "-path " + quoted(package) + " help.pd", dir / "home"), 0);
+    const char *program = LANEPICK_PD_PROGRAM;
+    if (variant) program = *LANEPICK_PD055_PROGRAM != '\0' ? LANEPICK_PD055_PROGRAM : LANEPICK_PD64_PROGRAM;
+    EXPECT_EQ(run_pd(dir, "-path " + quoted(patch.parent_path()) + " help.pd", dir / "home", program), 0);
     // soundfiler reports the peak of every file it writes; nothing else may be said.
     const std::string console = slurp(dir / "console.txt");
     EXPECT_FALSE(says_failure(console)) << console;
@@ -387,12 +443,35 @@ TEST(PdHelpPatch, SignalControlExamplePlays)
     for (size_t i = 23500; i < 43000; ++i) ASSERT_EQ(r.out[i], r.in[1][i]) << "sample " << i;
 }
 
+// The variant's first channel at first, then "next" crossfades to its second.
+TEST(PdHelpPatch, VariantExamplePlays)
+{
+    if (*LANEPICK_PD055_PROGRAM == '\0' && *LANEPICK_PD64_PROGRAM == '\0')
+        GTEST_SKIP() << "no Pd with multichannel signals in this build";
+    const Recording r = play_example("", "next", 8192, "mcs.lanepick~");
+    ASSERT_EQ(r.out.size(), 8192u);
+    ASSERT_EQ(r.in[1].size(), 8192u);
+    ASSERT_EQ(r.in[2].size(), 8192u);
+    for (size_t i = 0; i < 1024; ++i) ASSERT_EQ(r.out[i], r.in[1][i]) << "sample " << i;
+    // The fade of 50 ms is over by 4000.
+    for (size_t i = 4000; i < r.out.size(); ++i) ASSERT_EQ(r.out[i], r.in[2][i]) << "sample " << i;
+    EXPECT_TRUE(std::any_of(r.out.begin(), r.out.end(), [](float v) { return v != 0.0f; }));
+}
+
 TEST(PdHelpPatch, LaidOutWithoutOverlaps)
 {
     const std::string help = slurp(help_patch);
     for (const std::string &finding : pd_layout::findings(help)) ADD_FAILURE() << finding;
     std::vector<std::string> problems;
     EXPECT_GE(pd_layout::canvases(help, problems).size(), 4u);
+}
+
+TEST(PdHelpPatch, VariantLaidOutWithoutOverlaps)
+{
+    const std::string help = slurp(variant_help_patch);
+    for (const std::string &finding : pd_layout::findings(help)) ADD_FAILURE() << finding;
+    std::vector<std::string> problems;
+    EXPECT_GE(pd_layout::canvases(help, problems).size(), 2u);
 }
 
 // A comment planted on the title box of a copy, and one in the reference
