@@ -15,9 +15,7 @@
 # never try them); then the recording scenarios of the native Pd suite play in
 # the native Pds and in Debian's arm64 Pds under qemu, each in the Pd of its
 # kind (0.53, 0.55 float, pd64), and their recordings must be identical byte
-# for byte: every scenario in the arm64 Pd 0.53, and in the arm64 Pd 0.55 and
-# pd64, which run the same code apart from Pd's own, the variant's scenarios
-# and every other one of the rest, to keep the leg's time. So must those of the
+# for byte (a few seconds under qemu for all of them). So must those of the
 # suite's installed packages (the pd component of cmake --install and copies
 # of the folders), which the arm64 Pds must find by themselves and load the
 # arm64 externals from, with either box alone in the patch; the arm64 Pd 0.53
@@ -260,17 +258,11 @@ play_arm64() {
 
 say "playing the scenarios in the arm64 Pds under qemu-aarch64, the package folders on their path"
 scenarios=0
-declare -A played=([Pd053]=0 [Pd055]=0 [Pd64]=0)
 for scenario in "$native"/tests/pd/runs/*/; do
   scenario=${scenario%/}
   if [ ! -f "$scenario/case.pd" ] || [ ! -f "$scenario/out0.wav" ]; then continue; fi
   name=$(basename "$scenario")
   kind=$(cat "$scenario/pd.txt" 2>/dev/null || echo Pd053)
-  # Pd 0.55 and pd64 under qemu: the variant's scenarios and every other one.
-  if [ "$kind" != Pd053 ] && [[ $name != *Variant* ]]; then
-    played[$kind]=$((played[$kind] + 1))
-    [ $((played[$kind] % 2)) = 1 ] || continue
-  fi
   scenarios=$((scenarios + 1))
   dir="$runs/$name"
   mkdir -p "$dir"
