@@ -44,10 +44,13 @@ constexpr const char *class_new_name = "class_new64";
 constexpr const char *class_new_name = "class_new";
 #endif
 
-// Pd 0.54's class flag for boxes that take multichannel signals, and the
-// start of its signal record; the external may be built with an older
-// header, and reads these only in a Pd that has multichannel signals.
+// Pd 0.54's class flags for boxes that take multichannel signals and for
+// boxes that take the one value of a signal inlet without a cord instead of
+// a vector filled with it, and the start of its signal record; the external
+// may be built with an older header, and uses these only in a Pd that has
+// multichannel signals.
 constexpr int class_multichannel = 0x10;
+constexpr int class_nopromotesig = 0x20;
 struct MultichannelSignal {
     int length;
     t_sample *vec; // channels vectors of length samples, one after the other
@@ -55,7 +58,7 @@ struct MultichannelSignal {
     int channels;
 };
 #if defined(CLASS_MULTICHANNEL)
-static_assert(CLASS_MULTICHANNEL == class_multichannel);
+static_assert(CLASS_MULTICHANNEL == class_multichannel && CLASS_NOPROMOTESIG == class_nopromotesig);
 static_assert(offsetof(t_signal, s_nchans) == offsetof(MultichannelSignal, channels));
 #endif
 
@@ -229,6 +232,13 @@ void count_connections(Box *x, std::vector<int16_t> &counts)
     }
 }
 
+// Inlets without a cord (but the leftmost) hand over their one value: Pd
+// then fills no vector with it for every block.
+int pd054_flags()
+{
+    return api.set_multiout != nullptr ? class_nopromotesig : 0;
+}
+
 bool takes_multichannel(const Box *x)
 {
     if (api.set_multiout == nullptr) return false;
@@ -272,9 +282,14 @@ t_int *box_perform(t_int *w)
     for (int32_t k = 0; k < x->inlets; ++k) {
         const t_sample *in = x->pd_ins[k];
         double *d = x->ins[k];
-        // Pd fills the vector of an inlet without a cord with the inlet's
-        // one value: it is converted again only when that value changes.
-        if (x->connections[k] == 0 && std::bit_cast<uint64_t>(d[0]) == std::bit_cast<uint64_t>(double{in[0]})) continue;
+        // An inlet without a cord carries the inlet's one value (from Pd 0.54
+        // on, Pd hands over only that value): it is converted again only
+        // when the value changes.
+        if (x->connections[k] == 0) {
+            const double value = in[0];
+            if (std::bit_cast<uint64_t>(d[0]) != std::bit_cast<uint64_t>(value)) std::fill(d, d + frames, value);
+            continue;
+        }
         widen(in, d, frames);
     }
     double *out = x->samples + static_cast<size_t>(x->inlets) * frames;
@@ -372,7 +387,8 @@ void *new_class(const char *name, void *host)
 {
     t_symbol *s = api.symbol(name);
     t_class *c = api.new_class(s, reinterpret_cast<t_newmethod>(reinterpret_cast<void (*)()>(box_new)),
-                               reinterpret_cast<t_method>(box_free), sizeof(Box), CLASS_DEFAULT, A_GIMME, A_NULL);
+                               reinterpret_cast<t_method>(box_free), sizeof(Box), CLASS_DEFAULT | pd054_flags(),
+                               A_GIMME, A_NULL);
     if (c != nullptr) classes.push_back({s, host, c, false, nullptr, false});
     return c;
 }
@@ -419,7 +435,7 @@ void add_variant(void *pd_class, const char *name, const char *instead)
     }
     t_symbol *s = api.symbol(name);
     t_class *c = api.new_class(s, box_new_makes(s) ? nullptr : as_new(box_new), reinterpret_cast<t_method>(box_free),
-                               sizeof(Box), CLASS_DEFAULT | class_multichannel, A_GIMME, A_NULL);
+                               sizeof(Box), CLASS_DEFAULT | class_multichannel | pd054_flags(), A_GIMME, A_NULL);
     if (c == nullptr) return;
     for (const Registered &r : classes) {
         if (r.pd_class == main) {

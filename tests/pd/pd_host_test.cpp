@@ -893,6 +893,66 @@ std::vector<ConsoleRun> console_runs()
 INSTANTIATE_TEST_SUITE_P(Cases, PdConsole, ::testing::ValuesIn(console_runs()),
                          [](const ::testing::TestParamInfo<ConsoleRun> &info) { return info.param.name; });
 
+// A number sent to a signal inlet without a cord sets the one value it
+// carries, which Pd 0.54 and later hand over alone: the box routes it, and
+// a new value, while DSP runs. Input 1 has a cord, input 2 (selected) and
+// the variant's multichannel inlet have none.
+class PdInletWithoutACord : public ::testing::TestWithParam<PdProgram> {};
+
+TEST_P(PdInletWithoutACord, CarriesTheNumberLastSentToIt)
+{
+    const PdProgram &pd = GetParam();
+    const fs::path dir = case_dir("no_cord_" + prefixed(pd, "values"));
+    Canvas p;
+    const int plain = p.obj("lanepick~ 2 2");
+    const int input = p.obj("sig~ 0.5");
+    p.connect(input, 0, plain, 1);
+    const int start = p.obj("loadbang");
+    const int first = p.msg("0.25");
+    p.connect(start, 0, first, 0);
+    p.connect(first, 0, plain, 2);
+    p.connect(start, 0, p.msg("\\; pd dsp 1"), 0);
+    const int later = p.obj("delay 100");
+    p.connect(start, 0, later, 0);
+    const int second = p.msg("-0.75");
+    p.connect(later, 0, second, 0);
+    p.connect(second, 0, plain, 2);
+    const int look = p.obj("snapshot~");
+    p.connect(plain, 0, look, 0);
+    const int print = p.obj("print value");
+    p.connect(look, 0, print, 0);
+    for (const int at : {50, 200}) {
+        const int wait = p.obj("delay " + std::to_string(at));
+        p.connect(start, 0, wait, 0);
+        p.connect(wait, 0, look, 0);
+    }
+    std::vector<std::string> expected = {"value: 0.25", "value: -0.75"};
+    if (pd.multichannel) {
+        const int variant = p.obj("mcs.lanepick~ 1 1");
+        const int value = p.msg("0.125");
+        p.connect(start, 0, value, 0);
+        p.connect(value, 0, variant, 1);
+        const int snapshot = p.obj("snapshot~");
+        p.connect(variant, 0, snapshot, 0);
+        p.connect(snapshot, 0, p.obj("print variant"), 0);
+        const int wait = p.obj("delay 150");
+        p.connect(start, 0, wait, 0);
+        p.connect(wait, 0, snapshot, 0);
+        expected = {"value: 0.25", "variant: 0.125", "value: -0.75"};
+    }
+    const int end = p.obj("delay 300");
+    p.connect(start, 0, end, 0);
+    p.connect(end, 0, p.msg("\\; pd quit"), 0);
+    spit(dir / "case.pd", "#N canvas 0 0 800 600 12;\n" + p.text());
+    ASSERT_EQ(run_pd(dir, "case.pd", 0, pd), 0) << slurp(dir / "console.txt");
+    EXPECT_EQ(console_lines(dir), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pds, PdInletWithoutACord, ::testing::ValuesIn(pd_programs()),
+                         [](const ::testing::TestParamInfo<PdProgram> &info) {
+                             return *info.param.name == '\0' ? std::string("Pd053") : std::string(info.param.name);
+                         });
+
 // The package's help patches, found on Pd's path and opened from a patch
 // that uses them, with DSP on for a second; the variant's in Pds that have
 // multichannel signals.
