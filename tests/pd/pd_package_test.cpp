@@ -225,6 +225,82 @@ std::vector<InstallRun> install_runs()
 INSTANTIATE_TEST_SUITE_P(Cases, PdFindsTheInstalledPackage, ::testing::ValuesIn(install_runs()),
                          [](const ::testing::TestParamInfo<InstallRun> &info) { return info.param.name; });
 
+// ---- Help on a box ----------------------------------------------------------------------
+
+// Help on a box (Pd's popup menu, sent as the canvas' "done-popup 2 X Y")
+// opens the help patch of the box's class from the folder its external was
+// loaded from: the variant's own folder when it came first, else
+// lanepick~'s.
+struct HelpOnBoxCase {
+    const char *name;
+    std::vector<std::string> boxes; // one above the other, 50 pixels apart
+    const char *asked;              // the box whose help is asked for, the last
+    const char *folder;             // where its help patch is expected
+    bool multichannel;              // needs a Pd with multichannel signals
+};
+
+const HelpOnBoxCase help_on_box_cases[] = {
+    {"Lanepick", {"lanepick~ 2"}, "lanepick~", "lanepick~", false},
+    {"VariantAlone", {"mcs.lanepick~ 4"}, "mcs.lanepick~", "mcs.lanepick~", true},
+    {"VariantAfterLanepick", {"lanepick~ 2", "mcs.lanepick~ 4"}, "mcs.lanepick~", "lanepick~", true},
+};
+
+struct HelpOnBoxRun {
+    HelpOnBoxCase c;
+    PdProgram pd;
+    std::string name;
+};
+
+void PrintTo(const HelpOnBoxRun &r, std::ostream *os)
+{
+    *os << r.name;
+}
+
+class PdHelpOnABox : public ::testing::TestWithParam<HelpOnBoxRun> {};
+
+TEST_P(PdHelpOnABox, OpensTheHelpPatchOfItsClass)
+{
+    const HelpOnBoxRun &run = GetParam();
+    const fs::path dir = case_dir("help_on_box_" + run.name);
+    const fs::path extra = dir / "home" / ".local/lib/pd/extra";
+    fs::create_directories(extra);
+    for (const char *object : {"lanepick~", "mcs.lanepick~"})
+        fs::copy(packages / object, extra / object, fs::copy_options::recursive);
+    std::string patch = "#N canvas 0 0 600 400 12;\n";
+    for (size_t k = 0; k < run.c.boxes.size(); ++k)
+        patch += "#X obj 10 " + std::to_string(10 + 50 * k) + " " + run.c.boxes[k] + ";\n";
+    const size_t n = run.c.boxes.size();
+    const std::string y = std::to_string(15 + 50 * (n - 1));
+    patch += "#X obj 300 10 loadbang;\n#X obj 300 40 delay 10;\n#X msg 300 70 \\; pd-help.pd done-popup 2 15 " + y +
+             ";\n#X obj 300 130 delay 100;\n#X msg 300 160 \\; pd quit;\n";
+    auto connect = [&](size_t a, size_t b) {
+        patch += "#X connect " + std::to_string(n + a) + " 0 " + std::to_string(n + b) + " 0;\n";
+    };
+    connect(0, 1);
+    connect(1, 2);
+    connect(0, 3);
+    connect(3, 4);
+    spit(dir / "help.pd", patch);
+    ASSERT_EQ(run_pd(dir, "-verbose help.pd", dir / "home", run.pd.program), 0);
+    const std::string console = slurp(dir / "console.txt");
+    EXPECT_FALSE(says_failure(console)) << console;
+    const fs::path expected = extra / run.c.folder / (std::string(run.c.asked) + "-help.pd");
+    EXPECT_NE(console.find("tried " + expected.string() + " and succeeded"), std::string::npos) << console;
+}
+
+std::vector<HelpOnBoxRun> help_on_box_runs()
+{
+    std::vector<HelpOnBoxRun> runs;
+    for (const PdProgram &pd : pd_programs())
+        for (const HelpOnBoxCase &c : help_on_box_cases)
+            if (pd.multichannel || !c.multichannel)
+                runs.push_back({c, pd, (*pd.name == '\0' ? "" : std::string(pd.name) + "_") + c.name});
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PdHelpOnABox, ::testing::ValuesIn(help_on_box_runs()),
+                         [](const ::testing::TestParamInfo<HelpOnBoxRun> &info) { return info.param.name; });
+
 // ---- The help patch -------------------------------------------------------------------
 
 // Each help patch in each Pd that can open it: the variant's needs
