@@ -252,24 +252,37 @@ std::string patch(const PdCase &c, const std::vector<bool> &on, int bytes = 4)
     std::string reads;
     std::string writes;
     std::vector<std::string> control_cords(c.boxes.size());
+    std::vector<int> boxes(c.boxes.size());
+    std::vector<std::map<int, int>> channel_snakes(c.boxes.size());
     for (size_t b = 0; b < c.boxes.size(); ++b) {
         const std::string n = std::to_string(b);
         const Box &x = c.boxes[b];
         const int box = p.obj(x.text);
         const int receive = p.obj("r lp" + n);
         p.connect(receive, 0, box, 0);
+        boxes[b] = box;
         // The variant's channels, and its control signal's, each joined into
-        // one multichannel signal.
-        int channels = -1, control = -1;
+        // one multichannel signal: a [snake~ in N] for each channel count the
+        // case gives the box, the first one connected.
+        std::map<int, int> &snakes = channel_snakes[b];
+        int control = -1;
         if (multichannel(x)) {
-            channels = p.obj("snake~ in " + std::to_string(x.channels));
-            p.connect(channels, 0, box, 1);
-            for (int k = 1; k <= x.channels; ++k)
-                if (std::none_of(x.inputs.begin(), x.inputs.end(), [k](const Input &in) { return in.inlet == k; }))
-                    p.connect(p.obj("sig~ 0"), 0, channels, k - 1);
+            std::vector<int> counts = {x.channels};
+            for (const Message &m : c.messages)
+                if (m.box == static_cast<int>(b) && m.text.starts_with("channels "))
+                    counts.push_back(std::stoi(m.text.substr(9)));
+            const int zero = p.obj("sig~ 0");
+            for (const int count : counts) {
+                if (snakes.count(count) != 0) continue;
+                snakes[count] = p.obj("snake~ in " + std::to_string(count));
+                for (int k = 1; k <= count; ++k)
+                    if (std::none_of(x.inputs.begin(), x.inputs.end(), [k](const Input &in) { return in.inlet == k; }))
+                        p.connect(zero, 0, snakes[count], k - 1);
+            }
+            p.connect(snakes[x.channels], 0, box, 1);
             if (x.control_channels > 1) {
                 control = p.obj("snake~ in " + std::to_string(x.control_channels));
-                for (int k = 2; k <= x.control_channels; ++k) p.connect(p.obj("sig~ 0"), 0, control, k - 1);
+                for (int k = 2; k <= x.control_channels; ++k) p.connect(zero, 0, control, k - 1);
             }
         }
         for (const Input &in : x.inputs) {
@@ -283,9 +296,10 @@ std::string patch(const PdCase &c, const std::vector<bool> &on, int bytes = 4)
                 to = -1;
                 control_cords[b] = std::to_string(control) + " 0 " + std::to_string(box) + " 0";
                 p.connect(control, 0, box, 0);
-            } else if (in.inlet > 0 && channels >= 0) {
-                to = channels;
-                inlet = in.inlet - 1;
+            } else if (in.inlet > 0 && !snakes.empty()) {
+                for (const auto &[count, snake] : snakes)
+                    if (in.inlet <= count) p.connect(player, 0, snake, in.inlet - 1);
+                to = -1;
             }
             if (to >= 0) p.connect(player, 0, to, inlet);
             if (in.inlet == 0 && control < 0)
@@ -307,11 +321,23 @@ std::string patch(const PdCase &c, const std::vector<bool> &on, int bytes = 4)
     const int dsp_on = p.msg("\\; pd dsp 1");
     p.connect(order, 2, dsp_on, 0);
 
+    // "channels N" to a variant moves its multichannel inlet's cord to the
+    // [snake~ in N]; the messages come in the order of their frames.
     std::map<int64_t, std::string> at;
+    std::vector<int> channels(c.boxes.size());
+    for (size_t b = 0; b < c.boxes.size(); ++b) channels[b] = c.boxes[b].channels;
     for (const Message &m : c.messages) {
         std::string text = (m.box < 0 ? "pd " : "lp" + std::to_string(m.box) + " ") + escaped(m.text);
         if (m.text == "control off") text = "pd-run disconnect " + control_cords[static_cast<size_t>(m.box)];
         if (m.text == "control on") text = "pd-run connect " + control_cords[static_cast<size_t>(m.box)];
+        if (m.text.starts_with("channels ")) {
+            const auto b = static_cast<size_t>(m.box);
+            const int count = std::stoi(m.text.substr(9));
+            const std::string box = " 0 " + std::to_string(boxes[b]) + " 1";
+            text = "pd-run disconnect " + std::to_string(channel_snakes[b][channels[b]]) + box +
+                   " \\; pd-run connect " + std::to_string(channel_snakes[b][count]) + box;
+            channels[b] = count;
+        }
         at[m.frame] += " \\; " + text;
     }
     for (const auto &[frame, text] : at) {
@@ -355,16 +381,22 @@ std::string score(const PdCase &c, size_t b, const std::vector<bool> &on, const 
         s += (in.inlet == 0 ? std::string("control") : "input " + std::to_string(in.inlet)) + " file " + file + "\n";
     }
     for (const Message &m : c.messages) {
-        // Pd sets up DSP anew, for every box, when a signal cord changes.
-        const bool cord = m.text == "control off" || m.text == "control on";
+        // Pd sets up DSP anew, for every box, when a signal cord changes:
+        // "channels N" takes a cord away, then connects another, and the
+        // multichannel inlet has nothing connected in between.
+        const bool moved = m.text.starts_with("channels ");
+        const bool cord = m.text == "control off" || m.text == "control on" || moved;
+        const std::string when = "at " + std::to_string(m.frame) + " samples ";
         if (cord && static_cast<size_t>(m.box) != b) {
-            s += "at " + std::to_string(m.frame) + " samples dsp on\n";
+            s += when + "dsp on\n";
+            if (moved) s += when + "dsp on\n";
             continue;
         }
         if (m.box >= 0 && static_cast<size_t>(m.box) != b) continue;
         std::string action = m.text;
         if (m.box < 0) action = m.text == "dsp 1" ? "dsp on" : "dsp off";
-        s += "at " + std::to_string(m.frame) + " samples " + action + "\n";
+        if (moved) s += when + "channels 0\n";
+        s += when + action + "\n";
     }
     return s;
 }
@@ -737,6 +769,23 @@ const PdCase pd_cases[] = {
       {"mcs.lanepick~ 2 @stepmode 1", with_control(tones(4), stepping_control(n)), 4},
       {"mcs.lanepick~ 4 1 @ramptime 1", with_control(tones(4), naming_control(n)), 4, 3}},
      {{1024, 2, "control off"}, {1536, 0, "int 2"}, {2048, 2, "control on"}, {2560, 1, "stepmode 0"}}},
+    // A variant's multichannel cord moved to a signal of other channels while
+    // DSP runs: Pd sets up DSP again, with nothing connected, then with the
+    // new signal, for every box.
+    {"VariantChannelCountChangesWhileRunning",
+     64,
+     n,
+     {{"mcs.lanepick~ 3 2 @ramptime 1", tones(5), 3},
+      {"lanepick~ 3 @ramptime 1", with_control(tones(3), naming_control(n))},
+      {"mcs.lanepick~ 2 @stepmode 1", with_control(tones(4), stepping_control(n)), 2}},
+     {{512, 0, "int 3"},
+      {1024, 0, "channels 5"},
+      {1536, 0, "int 5"},
+      {2048, 0, "channels 2"},
+      {2048, 2, "channels 4"},
+      {2560, 0, "int 2"},
+      {3072, 0, "channels 4"},
+      {3200, 0, "next"}}},
 };
 
 // Every case in every Pd that has what it needs.
