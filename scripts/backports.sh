@@ -24,7 +24,8 @@ backports_archive() {
 # backports_apt BUILD COMMAND ARGUMENT...: apt-get (or apt-cache, for the
 # commands policy, madison and showsrc) on the private state of BUILD, with
 # the package lists read once per build folder. apt takes a relative Dir::
-# option as relative to its own folders, so the state's path is made absolute.
+# option as relative to its own folders, so the state's path is made absolute
+# (here, and before the callers below change folders).
 backports_apt() {
   local build state uri
   build=$(realpath -m "$1")
@@ -60,7 +61,9 @@ backports_version() {
 # backports_unpack BUILD ROOT PACKAGE:ARCH=VERSION...: downloads the packages
 # and unpacks each into the folder ROOT, once (ROOT/.complete says it is done).
 backports_unpack() {
-  local build=$1 root=$2 downloads
+  local build root downloads
+  build=$(realpath -m "$1")
+  root=$(realpath -m "$2")
   shift 2
   [ -f "$root/.complete" ] && return 0
   downloads="$build/backports/downloads"
@@ -83,7 +86,8 @@ backports_unpack() {
 # source package into BUILD/backports/source and prints its path. apt checks
 # it against the archive's signed index.
 backports_source() {
-  local build=$1 folder tarball
+  local build folder tarball
+  build=$(realpath -m "$1")
   folder="$build/backports/source"
   mkdir -p "$folder"
   tarball=$(find "$folder" -maxdepth 1 -name "${2%%=*}_*.orig.tar.*" | head -n 1)
