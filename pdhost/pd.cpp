@@ -323,10 +323,15 @@ void box_dsp(Box *x, t_signal **sp)
     }
     std::vector<int16_t> connections(static_cast<size_t>(inlets), 0);
     count_connections(x, connections);
+    // Perform refreshes the vector of an input without a cord only when its
+    // first sample is not the inlet's value, which holds while the vector is
+    // one value throughout; one that has just lost its cord still holds the
+    // last block of its signal.
     for (int32_t k = 0, v = 0; k < inlets; ++k) {
         for (int32_t c = 0; c < channels[k]; ++c, ++v) {
             x->pd_ins[v] = sp[k]->s_vec + static_cast<size_t>(c) * frames;
             x->connections[v] = connections[k];
+            if (connections[k] == 0) std::fill(x->ins[v], x->ins[v] + frames, 0.0);
         }
     }
     x->pd_out = outlets > 0 ? sp[inlets]->s_vec : nullptr;

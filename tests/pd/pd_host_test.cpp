@@ -997,6 +997,39 @@ TEST_P(PdInletWithoutACord, CarriesTheNumberLastSentToIt)
     EXPECT_EQ(console_lines(dir), expected);
 }
 
+// An input whose cord is taken away while DSP runs carries its inlet's value
+// (0) from then on, not the last block of its signal: a [phasor~] of one
+// period a block starts each block at 0, the inlet's value.
+TEST_P(PdInletWithoutACord, IsSilentOnceItsCordIsGone)
+{
+    const PdProgram &pd = GetParam();
+    const fs::path dir = case_dir("no_cord_" + prefixed(pd, "disconnected"));
+    Canvas p;
+    const int box = p.obj("lanepick~ 2 2");
+    const int phasor = p.obj("phasor~ " + std::to_string(sample_rate / 64.0));
+    p.connect(phasor, 0, box, 2);
+    const int start = p.obj("loadbang");
+    p.connect(start, 0, p.msg("\\; pd dsp 1"), 0);
+    const int cut = p.obj("delay 50");
+    p.connect(start, 0, cut, 0);
+    p.connect(cut, 0, p.msg("\\; pd-run disconnect " + std::to_string(phasor) + " 0 " + std::to_string(box) + " 2"), 0);
+    const int look = p.obj("snapshot~");
+    p.connect(box, 0, look, 0);
+    p.connect(look, 0, p.obj("print value"), 0);
+    for (const int at : {30, 80}) {
+        const int wait = p.obj("delay " + std::to_string(at));
+        p.connect(start, 0, wait, 0);
+        p.connect(wait, 0, look, 0);
+    }
+    const int end = p.obj("delay 100");
+    p.connect(start, 0, end, 0);
+    p.connect(end, 0, p.msg("\\; pd quit"), 0);
+    spit(dir / "case.pd",
+         "#N canvas 0 0 800 600 12;\n#N canvas 0 0 800 600 run 0;\n" + p.text() + "#X restore 10 10 pd run;\n");
+    ASSERT_EQ(run_pd(dir, "case.pd", 0, pd), 0) << slurp(dir / "console.txt");
+    EXPECT_EQ(console_lines(dir), (std::vector<std::string>{"value: 0.984375", "value: 0"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Pds, PdInletWithoutACord, ::testing::ValuesIn(pd_programs()),
                          [](const ::testing::TestParamInfo<PdProgram> &info) {
                              return *info.param.name == '\0' ? std::string("Pd053") : std::string(info.param.name);
