@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """lanepick~ in Pd against the vanilla patch it replaces, as ratios.
 
-usage: pd_compare.py [--folder DIR] [--rounds R] [--cpu K] [N ...]
+usage: pd_compare.py [--folder DIR] [--pd PROGRAM]... [--connected C] [--rounds R] [--cpu K] [N ...]
 
 For each N (default 2 8 64) one Pd run in batch mode plays, interleaved and
 one at a time, four variants of 20 copies each, every copy with its own N
@@ -17,9 +17,21 @@ then [realtime] measures it over a stretch of logical time. Other work on the
 machine only adds to a time, so each variant counts by its fastest round; the
 script prints (variant - floor) / (vanilla - floor) per N.
 
-DIR is the folder holding lanepick~.pd_linux (default: the package folder of
-build/default). Pd is pinned to core K (default: the last core this script
-may run on) with taskset.
+DIR is the folder holding lanepick~.pd_linux and, for double-precision Pd,
+lanepick~.linux-ARCH-64.so (default: the package folder of build/default).
+PROGRAM is the Pd to run (default: pd); give --pd once per Pd to measure
+several in one command, for example Pd 0.53, Pd 0.55 and pd64:
+
+    python3 bench/pd_compare.py --pd pd \
+      --pd build/default/backports/pd-0.55.2-amd64/usr/lib/puredata/bin/pd \
+      --pd build/default/backports/pd-0.55.2-amd64/usr/lib/puredata/bin/pd64
+
+With --connected C, only the first C oscillators of each copy have a cord
+into lanepick~ (and the metro chooses among them): what inputs without a
+cord cost.
+
+Pd is pinned to core K (default: the last core this script may run on) with
+taskset.
 """
 import argparse
 import glob
@@ -73,7 +85,7 @@ class Canvas:
         return source
 
 
-def variant(name, n):
+def variant(name, n, connected):
     """A subpatch of COPIES copies of the variant, on while it receives 1."""
     c = Canvas()
     on = c.obj(f"r on_{name}")
@@ -85,10 +97,11 @@ def variant(name, n):
             continue
         choose = None
         if name != "idle":
-            choose = c.chain(on, f"obj metro {METRO_MS}", f"obj random {n}", "obj + 1")
+            choices = n if name == "vanilla" else connected
+            choose = c.chain(on, f"obj metro {METRO_MS}", f"obj random {choices}", "obj + 1")
         if name in ("lanepick", "idle"):
             box = c.obj(f"lanepick~ {n} 1 @ramptime {FADE_MS}")
-            for k, o in enumerate(oscillators):
+            for k, o in enumerate(oscillators[:connected]):
                 c.connect(o, 0, box, k + 1)
             if choose is not None:
                 c.connect(choose, 0, box, 0)
@@ -109,12 +122,12 @@ def variant(name, n):
     return c
 
 
-def patch(n, rounds, measure_ms):
+def patch(n, connected, rounds, measure_ms):
     """The whole run: every variant in its subpatch, and a chain of [delay]s
     in logical time that switches each on, times it and switches it off."""
     c = Canvas()
     for name in VARIANTS:
-        c.subpatch(f"{name}_{n}", variant(name, n))
+        c.subpatch(f"{name}_{n}", variant(name, n, connected))
     start = c.obj("loadbang")
     c.chain(start, "msg \\; pd dsp 1")
     previous = c.chain(start, "obj delay 1000")
@@ -137,14 +150,14 @@ def default_folder():
     return os.path.dirname(found[0]) if found else "build/default/pd"
 
 
-def run(n, folder, rounds, cpu, work):
+def run(n, connected, pd, folder, rounds, cpu, work):
     # Logical time per measurement, so that each takes a fair share of a
     # second or more whatever N costs.
     measure_ms = {2: 40000, 8: 15000}.get(n, 5000 if n <= 64 else 2000)
     path = os.path.join(work, f"compare_{n}.pd")
     with open(path, "w") as f:
-        f.write(patch(n, rounds, measure_ms))
-    command = ["taskset", "-c", str(cpu), "pd", "-nogui", "-batch", "-nosound", "-noprefs", "-nrt", "-stderr",
+        f.write(patch(n, min(n, connected or n), rounds, measure_ms))
+    command = ["taskset", "-c", str(cpu), pd, "-nogui", "-batch", "-nosound", "-noprefs", "-nrt", "-stderr",
                "-r", "44100", "-path", folder, path]
     result = subprocess.run(command, capture_output=True, text=True, timeout=3600)
     times = {name: [] for name in VARIANTS}
@@ -163,22 +176,28 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("sizes", nargs="*", type=int, default=[2, 8, 64])
     parser.add_argument("--folder", default=None)
+    parser.add_argument("--pd", action="append", default=None, help="a Pd program to measure (repeatable)")
+    parser.add_argument("--connected", type=int, default=0, help="inputs of lanepick~ with a cord (default all)")
     parser.add_argument("--rounds", type=int, default=9)
     parser.add_argument("--cpu", type=int, default=max(os.sched_getaffinity(0)))
     args = parser.parse_args()
     folder = os.path.abspath(args.folder or default_folder())
-    if not os.path.exists(os.path.join(folder, "lanepick~.pd_linux")):
-        sys.exit(f"no lanepick~.pd_linux in {folder}")
+    if not glob.glob(os.path.join(folder, "lanepick~.pd_linux")) + glob.glob(os.path.join(folder, "lanepick~.*-64.so")):
+        sys.exit(f"no lanepick~ external in {folder}")
     print(f"external: {folder}; {COPIES} copies per variant, fastest of {args.rounds} rounds")
-    print(f"{'N':>4} {'floor ms':>9} {'lanepick':>9} {'vanilla':>9} {'idle':>9}  lanepick/vanilla  idle/vanilla")
     with tempfile.TemporaryDirectory() as work:
-        for n in args.sizes:
-            fastest = {name: min(t) for name, t in run(n, folder, args.rounds, args.cpu, work).items()}
-            floor = fastest["floor"]
-            vanilla = fastest["vanilla"] - floor
-            print(f"{n:>4} {floor:>9.1f} {fastest['lanepick']:>9.1f} {fastest['vanilla']:>9.1f} "
-                  f"{fastest['idle']:>9.1f}  {(fastest['lanepick'] - floor) / vanilla:16.2f}  "
-                  f"{(fastest['idle'] - floor) / vanilla:12.2f}")
+        for pd in args.pd or ["pd"]:
+            answer = subprocess.run([pd, "-version"], capture_output=True, text=True)
+            version = (answer.stdout + answer.stderr).strip().splitlines()[0]
+            print(f"{pd}: {version}")
+            print(f"{'N':>4} {'floor ms':>9} {'lanepick':>9} {'vanilla':>9} {'idle':>9}  lanepick/vanilla  idle/vanilla")
+            for n in args.sizes:
+                fastest = {name: min(t) for name, t in run(n, args.connected, pd, folder, args.rounds, args.cpu, work).items()}
+                floor = fastest["floor"]
+                vanilla = fastest["vanilla"] - floor
+                print(f"{n:>4} {floor:>9.1f} {fastest['lanepick']:>9.1f} {fastest['vanilla']:>9.1f} "
+                      f"{fastest['idle']:>9.1f}  {(fastest['lanepick'] - floor) / vanilla:16.2f}  "
+                      f"{(fastest['idle'] - floor) / vanilla:12.2f}", flush=True)
 
 
 if __name__ == "__main__":

@@ -147,13 +147,13 @@ extern "C" quor_error class_register(quor_symbol *name_space, quor_class *c)
         return QUOR_ERR_GENERIC;
     c->pd_class = pdhost::pd::new_class(c->name.c_str(), c);
     if (c->pd_class == nullptr) return QUOR_ERR_GENERIC;
+    // The host names a class's multichannel variant "mcs." and the class name.
+    const std::string variant = "mcs." + c->name;
+    const std::string instead = "use " + c->name + " with one inlet per input";
+    pdhost::pd::add_variant(c->pd_class, variant.c_str(), instead.c_str());
     if (c->dsp) pdhost::pd::add_dsp(c->pd_class);
     for (const pdhost::MethodEntry *m : c->methods) pdhost::publish_method(c, m);
     for (const pdhost::Attribute *a : c->attributes) pdhost::pd::add_message(c->pd_class, a->name->name);
-    // The host names a class's multichannel variant "mcs." and the class name.
-    const std::string variant = "mcs." + c->name;
-    const std::string why = "Pd has no multichannel signals to give it; use " + c->name + " with one inlet per input";
-    pdhost::pd::add_refusal(variant.c_str(), why.c_str());
     return QUOR_ERR_NONE;
 }
 

@@ -41,7 +41,11 @@ struct Side {
     void *box;              // the Pd box that carries the record
     quor_perform64 perform; // added at the last DSP setup; null after z_dsp_free
     void *user;
-    bool building;  // inside the record's "dsp64"
+    bool building; // inside the record's "dsp64"
+    // While building, the channels of each of channel_inlets inlets, for
+    // the chain's "getnuminputchannels".
+    const int32_t *channels;
+    int32_t channel_inlets;
     bool abandoned; // its constructor gave it up without releasing it
 };
 

@@ -5,8 +5,13 @@
 
 namespace pdhost {
 
+// An external may have several setup routines (one per name Pd can load it
+// by): the module's entry runs once.
 void load(void (*entry)(void *reserved))
 {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
     if (pd::resolve()) entry(nullptr);
 }
 

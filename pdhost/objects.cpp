@@ -128,10 +128,18 @@ extern "C" void *object_method_imp(void *x, quor_symbol *message, void *a1, void
         if (message == gensym("setname") && a1 != nullptr) a->name = static_cast<quor_symbol *>(a1);
         return nullptr;
     }
-    case Kind::chain:
-        // Pd's signals have one channel each.
-        if (message == gensym("getnuminputchannels")) return reinterpret_cast<void *>(intptr_t{1});
-        return nullptr;
+    case Kind::chain: {
+        // The channels Pd gives the inlet in the chain being built: one
+        // unless the inlet takes multichannel signals.
+        if (message != gensym("getnuminputchannels")) return nullptr;
+        const pdhost::Side *side = pdhost::side_of(a1);
+        const auto inlet = reinterpret_cast<intptr_t>(a2);
+        intptr_t channels = 1;
+        if (side != nullptr && side->building && side->channels != nullptr && inlet >= 0 &&
+            inlet < side->channel_inlets)
+            channels = side->channels[inlet];
+        return reinterpret_cast<void *>(channels);
+    }
     case Kind::instance: {
         const pdhost::MethodEntry *m = pdhost::find_method(c, message);
         if (m == nullptr || m->codes != std::vector<int>{QUOR_ARG_DIRECT}) return nullptr;

@@ -1,6 +1,8 @@
 // The bridge's Pd half: Pd classes and boxes, their messages, DSP setup and
-// the perform routine that converts between Pd's 32-bit signal vectors and
-// the host's 64-bit ones.
+// the perform routine that converts between Pd's signal vectors and the
+// host's 64-bit ones. Built once for Pd's float build and once for
+// double-precision Pd (PD_FLOATSIZE 64). Multichannel signals (Pd 0.54 and
+// later) are used where the Pd that loads the external has them.
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
@@ -9,6 +11,7 @@
 #include <dlfcn.h>
 #endif
 
+#include <algorithm>
 #include <bit>
 #include <cstdarg>
 #include <cstdio>
@@ -31,12 +34,15 @@ namespace {
 // Pd's functions whose names the host boundary gives to its own: within this
 // library those names are the boundary's, so Pd's are looked up at load, by
 // the names m_pd.h gives them (double-precision Pd's class_new is
-// class_new64: the plain one refuses to make classes there).
+// class_new64: the plain one refuses to make classes there). Pd 0.54's
+// multichannel entry point is looked up too: the same external serves Pds
+// without it.
 struct {
     decltype(&::gensym) symbol;
     decltype(&::class_new) new_class;
     decltype(&::class_addmethod) add_method;
     decltype(&::outlet_new) new_outlet;
+    void (*set_multiout)(t_signal **signal, int channels); // null before Pd 0.54
 } api;
 
 #define PD_FUNCTION_TEXT(name) #name
@@ -44,6 +50,24 @@ struct {
 const char *const new_class_name = PD_FUNCTION(class_new);
 #undef PD_FUNCTION
 #undef PD_FUNCTION_TEXT
+
+// Pd 0.54's class flags for boxes that take multichannel signals and for
+// boxes that take the one value of a signal inlet without a cord instead of
+// a vector filled with it, and the start of its signal record; the external
+// may be built with an older header, and uses these only in a Pd that has
+// multichannel signals.
+constexpr int class_multichannel = 0x10;
+constexpr int class_nopromotesig = 0x20;
+struct MultichannelSignal {
+    int length;
+    t_sample *vec; // channels vectors of length samples, one after the other
+    t_float sr;
+    int channels;
+};
+#if defined(CLASS_MULTICHANNEL)
+static_assert(CLASS_MULTICHANNEL == class_multichannel && CLASS_NOPROMOTESIG == class_nopromotesig);
+static_assert(offsetof(t_signal, s_nchans) == offsetof(MultichannelSignal, channels));
+#endif
 
 #if defined(_WIN32)
 // On Windows they are looked up in the DLL that holds Pd, found as the one
@@ -86,7 +110,7 @@ struct Box {
     int32_t signal_outlets;
 
     // Sized at DSP setup and kept until the next one; perform allocates nothing.
-    int32_t inlets;
+    int32_t inlets; // input vectors: one per channel of each signal inlet
     int32_t frames;
     size_t dsp_size;      // bytes of dsp_block
     void *dsp_block;      // everything below lives in this one block
@@ -94,16 +118,30 @@ struct Box {
     double **ins;         // inlets pointers into samples
     t_sample **pd_ins;    // Pd's input vectors
     t_sample *pd_out;     // Pd's vector for the first signal outlet, or null
-    int16_t *connections; // signal connections of each inlet
+    int16_t *connections; // signal connections of the inlet of each input vector
 };
 
 struct Registered {
     t_symbol *name;
     void *host; // handed back to construct()
     t_class *pd_class;
-    bool dsp; // its boxes have a signal inlet on the left
+    bool dsp;          // its boxes have a signal inlet on the left
+    t_class *main;     // for a multichannel variant, the class it is a variant of; else null
+    bool multichannel; // its inlets take multichannel signals
 };
 std::vector<Registered> classes;
+
+// The Pd class of the box being constructed: a variant's boxes carry the
+// host's instance records of the class it is a variant of.
+t_class *making;
+
+// The class and its variants, to which the same messages go.
+template <class F>
+void each_of(t_class *c, F f)
+{
+    for (Registered &r : classes)
+        if (r.pd_class == c || r.main == c) f(r);
+}
 
 struct Refusal {
     t_symbol *name;
@@ -123,22 +161,39 @@ std::vector<Arg> args_of(int argc, const t_atom *argv)
     return args;
 }
 
-void *box_new(t_symbol *name, int argc, t_atom *argv)
-{
-    for (const Registered &r : classes) {
-        if (r.name == name) {
-            std::vector<Arg> args = args_of(argc, argv);
-            return pdhost::host::construct(r.host, name, argc, args.data());
-        }
-    }
-    return nullptr;
-}
-
 void *refused_new(t_symbol *name, int, t_atom *)
 {
     for (const Refusal &r : refusals)
         if (r.name == name) pd_error(nullptr, "%s: %s", name->s_name, r.why.data());
     return nullptr;
+}
+
+void *box_new(t_symbol *name, int argc, t_atom *argv)
+{
+    for (const Registered &r : classes) {
+        if (r.name == name) {
+            std::vector<Arg> args = args_of(argc, argv);
+            making = r.pd_class;
+            void *box = pdhost::host::construct(r.host, name, argc, args.data());
+            making = nullptr;
+            return box;
+        }
+    }
+    return refused_new(name, argc, argv);
+}
+
+t_newmethod as_new(void *(*f)(t_symbol *, int, t_atom *))
+{
+    return reinterpret_cast<t_newmethod>(reinterpret_cast<void (*)()>(f));
+}
+
+// Pd makes the name an external is loaded by a name of the first class it
+// registers. Loaded as the variant, the external finds the variant's name
+// taken by box_new, which serves it already: adding it again would only
+// make Pd warn of a class overwritten.
+bool box_new_makes(t_symbol *name)
+{
+    return reinterpret_cast<void (*)()>(zgetfn(&pd_objectmaker, name)) == reinterpret_cast<void (*)()>(box_new);
 }
 
 void box_free(Box *x)
@@ -190,16 +245,31 @@ bool size_buffers(Box *x, int32_t inlets, int32_t frames)
 // Pd has no call that says whether an inlet carries a signal: count the
 // cords from signal outlets into each of the box's inlets, which are all
 // signal inlets.
-void count_connections(Box *x)
+void count_connections(Box *x, std::vector<int16_t> &counts)
 {
-    std::memset(x->connections, 0, static_cast<size_t>(x->inlets) * sizeof(int16_t));
     if (x->canvas == nullptr) return;
     t_linetraverser t;
     linetraverser_start(&t, x->canvas);
     while (linetraverser_next(&t) != nullptr) {
         if (t.tr_ob2 != &x->object || outlet_getsymbol(t.tr_outlet) != &s_signal) continue;
-        if (t.tr_inno < x->inlets && x->connections[t.tr_inno] < INT16_MAX) ++x->connections[t.tr_inno];
+        const auto inlet = static_cast<size_t>(t.tr_inno);
+        if (inlet < counts.size() && counts[inlet] < INT16_MAX) ++counts[inlet];
     }
+}
+
+// Inlets without a cord (but the leftmost) hand over their one value: Pd
+// then fills no vector with it for every block.
+int pd054_flags()
+{
+    return api.set_multiout != nullptr ? class_nopromotesig : 0;
+}
+
+bool takes_multichannel(const Box *x)
+{
+    if (api.set_multiout == nullptr) return false;
+    for (const Registered &r : classes)
+        if (r.pd_class == pd_class(&x->object.ob_pd)) return r.multichannel;
+    return false;
 }
 
 // The conversions in runs of eight, which the compiler turns into vector
@@ -238,9 +308,14 @@ t_int *box_perform(t_int *w)
     for (int32_t k = 0; k < x->inlets; ++k) {
         const t_sample *in = x->pd_ins[k];
         double *d = x->ins[k];
-        // Pd fills the vector of an inlet without a cord with the inlet's
-        // one value: it is converted again only when that value changes.
-        if (x->connections[k] == 0 && std::bit_cast<uint64_t>(d[0]) == std::bit_cast<uint64_t>(double{in[0]})) continue;
+        // An inlet without a cord carries the inlet's one value (from Pd 0.54
+        // on, Pd hands over only that value): it is converted again only
+        // when the value changes.
+        if (x->connections[k] == 0) {
+            const double value = in[0];
+            if (std::bit_cast<uint64_t>(d[0]) != std::bit_cast<uint64_t>(value)) std::fill(d, d + frames, value);
+            continue;
+        }
         widen(in, d, frames);
     }
     double *out = x->samples + static_cast<size_t>(x->inlets) * frames;
@@ -249,21 +324,44 @@ t_int *box_perform(t_int *w)
     return w + 3;
 }
 
+// A box whose inlets take multichannel signals gets the channels of each
+// inlet as input vectors of their own, and sets up its outlets itself: one
+// channel each.
 void box_dsp(Box *x, t_signal **sp)
 {
     const int32_t inlets = x->signal_inlets;
     const int outlets = x->signal_outlets;
     const int32_t frames = sp[0]->s_n;
+    const bool multichannel = takes_multichannel(x);
+    if (multichannel)
+        for (int k = 0; k < outlets; ++k) api.set_multiout(&sp[inlets + k], 1);
     for (int k = 1; k < outlets; ++k) dsp_add_zero(sp[inlets + k]->s_vec, frames);
-    if (!size_buffers(x, inlets, frames)) {
+    std::vector<int32_t> channels(static_cast<size_t>(inlets), 1);
+    int32_t vectors = 0;
+    for (int32_t k = 0; k < inlets; ++k) {
+        if (multichannel) channels[k] = std::max(1, reinterpret_cast<const MultichannelSignal *>(sp[k])->channels);
+        vectors += channels[k];
+    }
+    if (!size_buffers(x, vectors, frames)) {
         pd_error(x, "%s: out of memory for DSP", class_getname(pd_class(&x->object.ob_pd)));
         if (outlets > 0) dsp_add_zero(sp[inlets]->s_vec, frames);
         return;
     }
-    for (int32_t k = 0; k < inlets; ++k) x->pd_ins[k] = sp[k]->s_vec;
+    std::vector<int16_t> connections(static_cast<size_t>(inlets), 0);
+    count_connections(x, connections);
+    // Perform refreshes the vector of an input without a cord only when its
+    // first sample is not the inlet's value, which holds while the vector is
+    // one value throughout; one that has just lost its cord still holds the
+    // last block of its signal.
+    for (int32_t k = 0, v = 0; k < inlets; ++k) {
+        for (int32_t c = 0; c < channels[k]; ++c, ++v) {
+            x->pd_ins[v] = sp[k]->s_vec + static_cast<size_t>(c) * frames;
+            x->connections[v] = connections[k];
+            if (connections[k] == 0) std::fill(x->ins[v], x->ins[v] + frames, 0.0);
+        }
+    }
     x->pd_out = outlets > 0 ? sp[inlets]->s_vec : nullptr;
-    count_connections(x);
-    if (pdhost::host::dsp(x->record, x->connections, inlets, sp[0]->s_sr, frames))
+    if (pdhost::host::dsp(x->record, connections.data(), channels.data(), inlets, sp[0]->s_sr, frames))
         dsp_add(box_perform, 2, x, static_cast<t_int>(frames));
     else if (x->pd_out != nullptr)
         dsp_add_zero(x->pd_out, frames);
@@ -279,9 +377,10 @@ bool resolve()
     api.new_class = reinterpret_cast<decltype(api.new_class)>(pd_function(new_class_name));
     api.add_method = reinterpret_cast<decltype(api.add_method)>(pd_function("class_addmethod"));
     api.new_outlet = reinterpret_cast<decltype(api.new_outlet)>(pd_function("outlet_new"));
+    api.set_multiout = reinterpret_cast<decltype(api.set_multiout)>(pd_function("signal_setmultiout"));
     if (api.symbol != nullptr && api.new_class != nullptr && api.add_method != nullptr && api.new_outlet != nullptr)
         return true;
-    pd_error(nullptr, "this Pd lacks gensym, class_new, class_addmethod or outlet_new");
+    pd_error(nullptr, "this Pd lacks gensym, %s, class_addmethod or outlet_new", new_class_name);
     return false;
 }
 
@@ -319,49 +418,81 @@ void *new_class(const char *name, void *host)
 {
     t_symbol *s = api.symbol(name);
     t_class *c = api.new_class(s, reinterpret_cast<t_newmethod>(reinterpret_cast<void (*)()>(box_new)),
-                               reinterpret_cast<t_method>(box_free), sizeof(Box), CLASS_DEFAULT, A_GIMME, A_NULL);
-    if (c != nullptr) classes.push_back({s, host, c, false});
+                               reinterpret_cast<t_method>(box_free), sizeof(Box), CLASS_DEFAULT | pd054_flags(),
+                               A_GIMME, A_NULL);
+    if (c != nullptr) classes.push_back({s, host, c, false, nullptr, false});
     return c;
 }
 
 void add_message(void *pd_class, const char *name)
 {
-    auto *c = static_cast<t_class *>(pd_class);
-    if (std::strcmp(name, "bang") == 0)
-        class_addbang(c, box_bang);
-    else if (std::strcmp(name, "float") == 0)
-        class_addfloat(c, box_float);
-    else
-        api.add_method(c, reinterpret_cast<t_method>(box_anything), api.symbol(name), A_GIMME, A_NULL);
+    each_of(static_cast<t_class *>(pd_class), [name](Registered &r) {
+        t_class *c = r.pd_class;
+        if (std::strcmp(name, "bang") == 0)
+            class_addbang(c, box_bang);
+        else if (std::strcmp(name, "float") == 0)
+            class_addfloat(c, box_float);
+        else
+            api.add_method(c, reinterpret_cast<t_method>(box_anything), api.symbol(name), A_GIMME, A_NULL);
+    });
 }
 
 void add_dsp(void *pd_class)
 {
-    auto *c = static_cast<t_class *>(pd_class);
-    CLASS_MAINSIGNALIN(c, Box, scalar);
-    // A float on the leftmost inlet would only set its scalar: it goes to
-    // the "float" message instead, while a connected signal still drives
-    // the inlet.
-    class_addfloat(c, box_float);
-    api.add_method(c, reinterpret_cast<t_method>(box_dsp), api.symbol("dsp"), A_CANT, A_NULL);
-    for (Registered &r : classes)
-        if (r.pd_class == c) r.dsp = true;
+    each_of(static_cast<t_class *>(pd_class), [](Registered &r) {
+        t_class *c = r.pd_class;
+        CLASS_MAINSIGNALIN(c, Box, scalar);
+        // A float on the leftmost inlet would only set its scalar: it goes to
+        // the "float" message instead, while a connected signal still drives
+        // the inlet.
+        class_addfloat(c, box_float);
+        api.add_method(c, reinterpret_cast<t_method>(box_dsp), api.symbol("dsp"), A_CANT, A_NULL);
+        r.dsp = true;
+    });
+}
+
+void add_variant(void *pd_class, const char *name, const char *instead)
+{
+    auto *main = static_cast<t_class *>(pd_class);
+    if (api.set_multiout == nullptr) {
+        int major = 0, minor = 0, bugfix = 0;
+        sys_getversion(&major, &minor, &bugfix);
+        char why[MAXPDSTRING];
+        std::snprintf(why, sizeof why,
+                      "needs the multichannel signals of Pd 0.54 or later, and this is Pd %d.%d.%d; %s", major, minor,
+                      bugfix, instead);
+        add_refusal(name, why);
+        return;
+    }
+    t_symbol *s = api.symbol(name);
+    t_class *c = api.new_class(s, box_new_makes(s) ? nullptr : as_new(box_new), reinterpret_cast<t_method>(box_free),
+                               sizeof(Box), CLASS_DEFAULT | class_multichannel | pd054_flags(), A_GIMME, A_NULL);
+    if (c == nullptr) return;
+    for (const Registered &r : classes) {
+        if (r.pd_class == main) {
+            classes.push_back({s, r.host, c, false, main, true});
+            return;
+        }
+    }
 }
 
 void add_refusal(const char *name, const char *why)
 {
     t_symbol *s = api.symbol(name);
     refusals.push_back({s, std::vector<char>(why, why + std::strlen(why) + 1)});
-    class_addcreator(reinterpret_cast<t_newmethod>(reinterpret_cast<void (*)()>(refused_new)), s, A_GIMME, A_NULL);
+    if (!box_new_makes(s)) class_addcreator(as_new(refused_new), s, A_GIMME, A_NULL);
 }
 
 void *new_box(void *pd_class, void *record)
 {
-    auto *x = reinterpret_cast<Box *>(pd_new(static_cast<t_class *>(pd_class)));
+    t_class *c = static_cast<t_class *>(pd_class);
+    for (const Registered &r : classes)
+        if (r.pd_class == making && r.main == c) c = making;
+    auto *x = reinterpret_cast<Box *>(pd_new(c));
     x->canvas = canvas_getcurrent();
     x->record = record;
     for (const Registered &r : classes)
-        if (r.pd_class == pd_class && r.dsp) x->signal_inlets = 1;
+        if (r.pd_class == c && r.dsp) x->signal_inlets = 1;
     return x;
 }
 

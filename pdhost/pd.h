@@ -54,6 +54,11 @@ void add_dsp(void *pd_class);
 // Creating a box named name says in Pd's console that it cannot be made,
 // with why. [message-thread]
 void add_refusal(const char *name, const char *why);
+// Boxes named name are boxes of the class whose inlets take multichannel
+// signals, in a Pd that has them (0.54 and later); the class's messages and
+// DSP go to them too. In an older Pd creating one is refused, saying which
+// Pd it needs and then instead. [message-thread]
+void add_variant(void *pd_class, const char *name, const char *instead);
 
 // A new box of the class, with the instance record it carries. [message-thread]
 void *new_box(void *pd_class, void *record);
@@ -81,10 +86,14 @@ void *construct(void *host, void *name, int argc, const Arg *argv);
 void destroy(void *record);
 // A message by name with its arguments. [message-thread]
 void message(void *record, void *message_name, int argc, const Arg *argv);
-// DSP setup: connections[k] counts the signal connections of inlet k.
-// False when the record added no perform routine. [message-thread & audio-idle]
-bool dsp(void *record, int16_t *connections, int32_t inlets, double sample_rate, int32_t frames);
-// One vector: ins has one vector per inlet, out one vector, frames each. [audio-thread]
+// DSP setup: connections[k] counts the signal connections of inlet k,
+// channels[k] the channels Pd gives it (1 unless it takes multichannel
+// signals). False when the record added no perform routine.
+// [message-thread & audio-idle]
+bool dsp(void *record, int16_t *connections, const int32_t *channels, int32_t inlets, double sample_rate,
+         int32_t frames);
+// One vector: ins has one vector per channel of each inlet, out one vector,
+// frames each. [audio-thread]
 void perform(void *record, double **ins, int32_t inlets, double *out, int32_t frames);
 
 } // namespace host

@@ -17,7 +17,8 @@
 namespace pdhost {
 
 // Runs the module's entry, which registers its classes with Pd through the
-// host boundary. Called once, from the external's Pd setup routine.
+// host boundary. Called from the external's Pd setup routines; the entry
+// runs at the first call only.
 // [message-thread]
 void load(void (*entry)(void *reserved));
 

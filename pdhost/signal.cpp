@@ -12,7 +12,8 @@ quor_object chain{pdhost::internal_class(pdhost::Kind::chain), nullptr};
 
 namespace pdhost::host {
 
-bool dsp(void *record, int16_t *connections, int32_t inlets, double sample_rate, int32_t frames)
+bool dsp(void *record, int16_t *connections, const int32_t *channels, int32_t inlets, double sample_rate,
+         int32_t frames)
 {
     auto *x = static_cast<quor_signal_object *>(record);
     Side *side = side_of(record);
@@ -20,9 +21,21 @@ bool dsp(void *record, int16_t *connections, int32_t inlets, double sample_rate,
     side->perform = nullptr;
     side->user = nullptr;
     if (m == nullptr || inlets < x->signal_inlets) return false;
+    // Pd says what a multichannel inlet carries only at DSP setup: the
+    // record hears of its channel counts first, as the host tells it of a
+    // new count before it sets up DSP again.
+    const MethodEntry *changed = find_method(x->object.cls, gensym("inputchanged"));
+    if ((x->flags & QUOR_SIGNAL_MULTICHANNEL_INLETS) != 0 && changed != nullptr &&
+        changed->codes == std::vector<int>{QUOR_ARG_DIRECT})
+        for (int32_t k = 1; k < inlets; ++k)
+            reinterpret_cast<quor_inputchanged_method>(changed->function)(record, k, channels[k]);
     side->building = true;
+    side->channels = channels;
+    side->channel_inlets = inlets;
     reinterpret_cast<quor_dsp64_method>(m->function)(record, &chain, connections, sample_rate, frames, 0);
     side->building = false;
+    side->channels = nullptr;
+    side->channel_inlets = 0;
     return side->perform != nullptr;
 }
 

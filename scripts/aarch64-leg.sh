@@ -9,19 +9,24 @@
 # score and the scores in tests/windows/scores to .txt, .f64 and .wav with the
 # native renderer of NATIVE_BUILD_DIR (built beforehand) and with the aarch64
 # one under qemu, and requires every output and event log to be identical
-# byte for byte. Puts the aarch64 Pd external into the native Pd package
-# folder as lanepick~.l_arm64, the name Pd looks for on arm64 (the amd64 Pd
-# never tries it); then every recording scenario of the native Pd suite plays
-# in the native Pd and in Debian's arm64 Pd under qemu, and their recordings
-# must be identical byte for byte. So must those of the suite's installed
-# packages (the pd component of cmake --install and copies of the folder),
-# which the arm64 Pd must find by itself and load the arm64 external from.
+# byte for byte. Puts the aarch64 Pd externals into the native Pd package
+# folders lanepick~ and mcs.lanepick~ under the names Pd looks for on arm64
+# (NAME.l_arm64 for float Pd, NAME.linux-arm64-64.so for pd64; the amd64 Pds
+# never try them); then the recording scenarios of the native Pd suite play in
+# the native Pds and in Debian's arm64 Pds under qemu, each in the Pd of its
+# kind (0.53, 0.55 float, pd64), and their recordings must be identical byte
+# for byte (a few seconds under qemu for all of them). So must those of the
+# suite's installed packages (the pd component of cmake --install and copies
+# of the folders), which the arm64 Pds must find by themselves and load the
+# arm64 externals from, with either box alone in the patch; the arm64 Pd 0.53
+# must refuse mcs.lanepick~ in the same words as the native one.
 #
 # The Debian packages it needs, the build machine's and the arm64 ones beside
 # them (multiarch), are installed when missing, if it runs as root with
 # apt-get; otherwise it names them, says the leg was skipped and exits 0. The
-# arm64 Pd is downloaded and unpacked into the build folder once. Any failure
-# exits non-zero.
+# arm64 Pds are downloaded and unpacked into the build folder once (Pd 0.55
+# from bookworm-backports, through scripts/backports.sh). Any failure exits
+# non-zero.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -69,11 +74,13 @@ if [ ! -x "$renderer" ]; then
   say "FAILED: no native renderer $renderer; build the native tree first"
   exit 1
 fi
-package="$native/package/lanepick~"
-if [ ! -d "$package" ]; then
-  say "FAILED: no native Pd package folder $native/package/lanepick~; build the native tree first"
-  exit 1
-fi
+packages="$native/package"
+for object in lanepick~ mcs.lanepick~; do
+  if [ ! -d "$packages/$object" ]; then
+    say "FAILED: no native Pd package folder $packages/$object; build the native tree first"
+    exit 1
+  fi
+done
 
 # The arm64 Pd of the same version as the native one, unpacked once.
 pd_version=$(dpkg-query -W -f='${Version}' puredata-core)
@@ -92,6 +99,17 @@ if [ ! -x "$pd_arm64" ]; then
   mkdir -p "$pd_root"
   dpkg -x "$downloads/puredata-core_${pd_version//:/%3a}_arm64.deb" "$pd_root"
 fi
+. "$root/scripts/backports.sh"
+say "Pd 0.55 for arm64 from bookworm-backports"
+backports_arm64=$(backports_pd "$build" arm64)
+# The arm64 Pd of each kind that the native suite names in a run's pd.txt.
+declare -A arm64_pd=(
+  [Pd053]="$pd_arm64"
+  [Pd055]="$backports_arm64/usr/lib/puredata/bin/pd"
+  [Pd64]="$backports_arm64/usr/lib/puredata/bin/pd64"
+)
+# What each loads of ours.
+declare -A arm64_suffix=([Pd053]=.l_arm64 [Pd055]=.l_arm64 [Pd64]=.linux-arm64-64.so)
 
 # ---- Build -----------------------------------------------------------------
 
@@ -102,12 +120,18 @@ cmake --preset aarch64 >"$build/configure.log" 2>&1 || { cat "$build/configure.l
 cmake --build --preset aarch64
 
 external="$build/pd/lanepick~.pd_linux"
-if ! readelf -h "$external" | grep -q 'Machine: *AArch64'; then
-  say "FAILED: $external is not an aarch64 shared object"
-  exit 1
-fi
-cp "$external" "$package/lanepick~.l_arm64"
-say "the arm64 Pd external is $package/lanepick~.l_arm64"
+external64="$build/pd/lanepick~.linux-arm64-64.so"
+for file in "$external" "$external64"; do
+  if ! readelf -h "$file" | grep -q 'Machine: *AArch64'; then
+    say "FAILED: $file is not an aarch64 shared object"
+    exit 1
+  fi
+done
+for object in lanepick~ mcs.lanepick~; do
+  cp "$external" "$packages/$object/$object.l_arm64"
+  cp "$external64" "$packages/$object/$object.linux-arm64-64.so"
+done
+say "the arm64 Pd externals are in $packages/lanepick~ and $packages/mcs.lanepick~"
 
 # ---- The audio side's suites under qemu ------------------------------------------
 
@@ -177,12 +201,13 @@ echo "aarch64-render: $passed passed, $failed failed"
 # ---- Pd, amd64 against arm64 ---------------------------------------------------
 
 # The native Pd suite writes each scenario's patch, input files and the native
-# Pd's recordings into a folder of its own (and checks those recordings against
-# the renderer). It runs here with the arm64 external already in the package
-# folder, which the amd64 Pd must pass over; so do its cases that install the
-# package where Pd looks by itself (the pd component of cmake --install, or a
-# copy of the folder), which take the arm64 external along.
-say "playing the Pd suite's scenarios in the native Pd"
+# Pd's recordings into a folder of its own, with the kind of Pd in pd.txt (and
+# checks those recordings against the renderer). It runs here with the arm64
+# externals already in the package folders, which the amd64 Pds must pass
+# over; so do its cases that install the package where Pd looks by itself
+# (the pd component of cmake --install, or copies of the folders), which take
+# the arm64 externals along.
+say "playing the Pd suite's scenarios in the native Pds"
 ctest --test-dir "$native" -L pd -R 'PdAgainstRenderer|PdFindsTheInstalledPackage' --no-tests=error \
   --output-on-failure >"$build/pd-native.log" 2>&1 ||
   { cat "$build/pd-native.log"; say "FAILED: the native Pd suite"; exit 1; }
@@ -192,27 +217,32 @@ rm -rf "$runs"
 pd_passed=0
 pd_failed=0
 
-# play_arm64 NAME DIR SCENARIO ARGUMENT...: the arm64 Pd under qemu in DIR
-# with the suite's own command line, its sample rate included; then its
-# console must say the errors that the native Pd's console.txt in SCENARIO
-# says (those a case expects) and no others, and each recording out*.wav or
-# rec.wav in SCENARIO (the native Pd's) identical to the one in DIR; where loaded names
-# an external, the console must say that Pd loaded it (with -verbose).
-# Problems found before it are in the array problems.
+# play_arm64 NAME DIR SCENARIO ARGUMENT...: the arm64 Pd of the kind in kind
+# under qemu in DIR with the suite's own command line, its sample rate
+# included; then its console must say the errors that the native Pd's
+# console.txt in SCENARIO says (those a case expects) and no others (where
+# refusal is set, hold that line and Pd's "couldn't create" instead), and each
+# recording out*.wav or rec.wav in SCENARIO (the native Pd's) identical to the
+# one in DIR; where loaded names an external, the console must say that Pd
+# loaded it (with -verbose). Problems found before it are in the array
+# problems.
 play_arm64() {
   local name=$1 dir=$2 scenario=$3 status=0 recordings=0 recording file said expected
   shift 3
-  (cd "$dir" && timeout 300 "${qemu[@]}" "$pd_arm64" -nogui -batch -nosound -noprefs -nrt -stderr -r 44100 \
+  (cd "$dir" && timeout 300 "${qemu[@]}" "${arm64_pd[$kind]}" -nogui -batch -nosound -noprefs -nrt -stderr -r 44100 \
     "$@" >console.txt 2>&1) || status=$?
-  [ "$status" = 0 ] || problems+=("the arm64 Pd exited $status: $(tail -c 300 "$dir/console.txt")")
-  said=$(grep -iE "error|couldn't create" "$dir/console.txt" || true)
-  expected=
-  [ ! -f "$scenario/console.txt" ] || expected=$(grep -iE "error|couldn't create" "$scenario/console.txt" || true)
-  if [ "$said" != "$expected" ]; then
-    problems+=("the arm64 Pd's console: $(printf '%s\n' "$said" | head -3 | paste -sd ' ')")
+  [ "$status" = 0 ] || problems+=("the arm64 $kind exited $status: $(tail -c 300 "$dir/console.txt")")
+  if [ -n "$refusal" ]; then
+    grep -qF "$refusal" "$dir/console.txt" || problems+=("the arm64 $kind did not say: $refusal")
+  else
+    said=$(grep -iE "error|couldn't create" "$dir/console.txt" || true)
+    expected=
+    [ ! -f "$scenario/console.txt" ] || expected=$(grep -iE "error|couldn't create" "$scenario/console.txt" || true)
+    [ "$said" = "$expected" ] ||
+      problems+=("the arm64 $kind's console: $(printf '%s\n' "$said" | head -3 | paste -sd ' ')")
   fi
   if [ -n "$loaded" ] && ! grep -qF "tried $loaded and succeeded" "$dir/console.txt"; then
-    problems+=("the arm64 Pd did not load $loaded")
+    problems+=("the arm64 $kind did not load $loaded")
   fi
   for recording in "$scenario"/out*.wav "$scenario"/rec.wav; do
     [ -f "$recording" ] || continue
@@ -222,7 +252,7 @@ play_arm64() {
       problems+=("$file differs: $(cmp "$recording" "$dir/$file" 2>&1 || true)")
     fi
   done
-  [ "$recordings" -gt 0 ] || problems+=("the native Pd left no recording in $scenario")
+  [ "$recordings" -gt 0 ] || [ -n "$refusal" ] || problems+=("the native Pd left no recording in $scenario")
   if [ ${#problems[@]} = 0 ]; then
     echo "  same: $name ($recordings recordings)"
     pd_passed=$((pd_passed + 1))
@@ -232,41 +262,53 @@ play_arm64() {
   fi
 }
 
-say "playing the scenarios in the arm64 Pd under qemu-aarch64, the package folder on its path"
+say "playing the scenarios in the arm64 Pds under qemu-aarch64, the package folders on their path"
 scenarios=0
 for scenario in "$native"/tests/pd/runs/*/; do
   scenario=${scenario%/}
   if [ ! -f "$scenario/case.pd" ] || [ ! -f "$scenario/out0.wav" ]; then continue; fi
-  scenarios=$((scenarios + 1))
   name=$(basename "$scenario")
+  kind=$(cat "$scenario/pd.txt" 2>/dev/null || echo Pd053)
+  scenarios=$((scenarios + 1))
   dir="$runs/$name"
   mkdir -p "$dir"
   cp "$scenario/case.pd" "$dir/"
   find "$scenario" -maxdepth 1 -name 'in*.wav' -exec cp -t "$dir" {} +
   problems=()
   loaded=
-  play_arm64 "$name" "$dir" "$scenario" -path "$package" case.pd
+  refusal=
+  play_arm64 "$name" "$dir" "$scenario" -path "$packages" -path "$packages/lanepick~" case.pd
 done
 [ "$scenarios" -gt 0 ] || { say "FAILED: the native Pd suite left no recordings"; exit 1; }
 
-# Each installed package holds the arm64 external, and the arm64 Pd, with the
-# same fresh home folder and no -path, loads it from there by itself.
-say "playing the installed packages in the arm64 Pd under qemu-aarch64, without a path"
+# Each installed package holds the arm64 externals, and each arm64 Pd, with
+# the same fresh home folder and no -path, loads the one of its kind from the
+# folder of the box's name by itself.
+say "playing the installed packages in the arm64 Pds under qemu-aarch64, without a path"
 installs=0
 for scenario in "$native"/tests/pd/runs/package_*/; do
   scenario=${scenario%/}
   [ -f "$scenario/patch/play.pd" ] || continue
   installs=$((installs + 1))
   name=$(basename "$scenario")
+  kind=$(cat "$scenario/pd.txt" 2>/dev/null || echo Pd053)
+  object=lanepick~
+  [[ $name == *_Variant ]] && object=mcs.lanepick~
   dir="$runs/$name"
   mkdir -p "$dir/patch"
   cp -r "$scenario/home" "$dir/"
   cp "$scenario/patch/play.pd" "$dir/patch/"
   problems=()
-  loaded=$(find "$dir/home" -path '*/lanepick~/lanepick~.l_arm64')
+  refusal=
+  [ "$object" = mcs.lanepick~ ] && [ "$kind" = Pd053 ] &&
+    refusal="error: mcs.lanepick~: needs the multichannel signals of Pd 0.54 or later, and this is Pd 0.53.1"
+  file="$object/$object${arm64_suffix[$kind]}"
+  loaded=$(find "$dir/home" -path "*/$file")
+  built=$external
+  [ "$kind" = Pd64 ] && built=$external64
   if [ -z "$loaded" ]; then
-    problems+=("no lanepick~/lanepick~.l_arm64 in the installed package")
-  elif ! cmp -s "$external" "$loaded"; then
+    problems+=("no $file in the installed package")
+  elif ! cmp -s "$built" "$loaded"; then
     problems+=("the installed ${loaded#"$dir/"} is not the cross-built external")
   fi
   HOME="$dir/home" play_arm64 "$name" "$dir/patch" "$scenario/patch" -verbose play.pd

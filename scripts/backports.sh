@@ -29,7 +29,9 @@ backports_build() {
 
 # backports_apt BUILD COMMAND ARGUMENT...: apt-get (or apt-cache, for the
 # commands policy, madison and showsrc) on the private state of BUILD, with
-# the package lists read once per build folder.
+# the package lists read once per build folder. apt takes a relative Dir::
+# option as relative to its own folders, so the state's path is made absolute
+# (here, and before the callers below change folders).
 backports_apt() {
   local build state uri
   build=$(backports_build "$1")
@@ -114,7 +116,7 @@ backports_pd() {
   build=$(backports_build "$1")
   version=$(backports_version "$build" puredata-core) || return 1
   [ -n "$version" ] || { say "FAILED: bookworm-backports has no puredata-core"; return 1; }
-  root="$build/backports/pd-${version%%+*}-$arch"
+  root="$(realpath -m "$build")/backports/pd-${version%%+*}-$arch"
   backports_unpack "$build" "$root" "puredata-core:$arch=$version" "puredata64-core:$arch=$version" \
     "puredata-dev=$version" >&2 || return 1
   echo "$root"

@@ -5,13 +5,13 @@
 # (their corpus replayed, then a bounded fuzz run each), and the Windows
 # module file under wine with lanepick~ in Pd for Windows, float and pd64
 # (skipped, with the packages it needs named, where they are missing and
-# cannot be installed). The Pd leg (lanepick~ in the real
-# Pd against the renderer) is among the native suites; it must be there. Last,
-# the aarch64 leg: the cross build's audio suites and renderer under qemu, and
-# its Pd external in the arm64 Pd under qemu, their renders and recordings
-# byte for byte against the native ones (skipped the same way). Then the
-# package for Pd's package manager, of every external the legs built: read by
-# the package manager's own code and found by each Pd.
+# cannot be installed). The Pd leg (lanepick~ and mcs.lanepick~ in the real
+# Pd 0.53, Pd 0.55 and pd64 against the renderer) is among the native suites;
+# it must be there. Last, the aarch64 leg: the cross build's audio suites and
+# renderer under qemu, and its Pd externals in the arm64 Pds under qemu, their
+# renders and recordings byte for byte against the native ones (skipped the
+# same way). Then the package for Pd's package manager, of every external the
+# legs built: read by the package manager's own code and found by each Pd.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -82,10 +82,10 @@ TEST_P(Folders, HoldExactlyTheirFiles)
 
 INSTANTIATE_TEST_SUITE_P(InstalledTree, Folders, ::testing::ValuesIn(folder_cases), case_name<FolderCase>);
 
-// Besides the folders above, only the Pd package may be installed.
+// Besides the folders above, only the Pd package's two folders may be installed.
 TEST(InstalledTree, PutsNothingOutsideItsFolders)
 {
-    std::vector<std::string> owned = {"lib/pd/extra/lanepick~/"};
+    std::vector<std::string> owned = {"lib/pd/extra/lanepick~/", "lib/pd/extra/mcs.lanepick~/"};
     for (const FolderCase &c : folder_cases) owned.push_back(c.folder + "/");
     for (const std::string &name : files_below(prefix))
         EXPECT_TRUE(std::any_of(owned.begin(), owned.end(), [&](const std::string &folder) {

@@ -3,6 +3,7 @@
 // over the whole range of the inputs, and ends on the selection of the
 // routine in charge. A setup that keeps the routine changes nothing at all.
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "cases.h"
@@ -58,7 +59,7 @@ double constants(int k, long)
 
 double tones(int k, long t)
 {
-    return 10.0 * k + 2.0 * std::sin(2.0 * M_PI * 100.0 * k * static_cast<double>(t) / rate);
+    return 10.0 * k + 2.0 * std::sin(2.0 * std::numbers::pi * 100.0 * k * static_cast<double>(t) / rate);
 }
 
 bool signal_before(Setup s)

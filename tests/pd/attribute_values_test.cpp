@@ -1,4 +1,5 @@
-// Attribute values in the real Pd: a value the attribute's type cannot take
+// Attribute values in the real Pd (0.53, and 0.55 float and pd64 where the
+// build has them): a value the attribute's type cannot take
 // is refused, with a console line in the stand-in host's words naming the
 // class, the attribute and the value, and the attribute keeps what it had;
 // a value that fits is taken without a word. Step mode shows which: a control
@@ -80,14 +81,36 @@ std::string patch(const ValueCase &c)
     return p.text();
 }
 
-class PdAttributeValues : public ::testing::TestWithParam<ValueCase> {};
+// A case in one Pd, named after both.
+struct ValueRun {
+    const char *program;
+    ValueCase c;
+    std::string name;
+};
+
+void PrintTo(const ValueRun &r, std::ostream *os)
+{
+    *os << r.name;
+}
+
+std::vector<ValueRun> value_runs()
+{
+    std::vector<ValueRun> runs;
+    const std::pair<const char *, const char *> pds[] = {
+        {"", LANEPICK_PD_PROGRAM}, {"Pd055_", LANEPICK_PD055_PROGRAM}, {"Pd64_", LANEPICK_PD64_PROGRAM}};
+    for (const auto &[prefix, program] : pds)
+        if (*program != '\0')
+            for (const ValueCase &c : value_cases) runs.push_back({program, c, prefix + std::string(c.name)});
+    return runs;
+}
+
+class PdAttributeValues : public ::testing::TestWithParam<ValueRun> {};
 
 TEST_P(PdAttributeValues, RefusesWhatTheTypeCannotTakeAndKeepsTheValue)
 {
-    const ValueCase &c = GetParam();
-    const fs::path dir = fs::path(LANEPICK_PD_RUNS) / (std::string("values_") + c.name);
-    ASSERT_EQ(play_patch(dir, patch(c), LANEPICK_PD_PROGRAM, LANEPICK_PD_EXTERNAL_DIR), 0)
-        << slurp(dir / "console.txt");
+    const ValueCase &c = GetParam().c;
+    const fs::path dir = fs::path(LANEPICK_PD_RUNS) / ("values_" + GetParam().name);
+    ASSERT_EQ(play_patch(dir, patch(c), GetParam().program, LANEPICK_PD_EXTERNAL_DIR), 0) << slurp(dir / "console.txt");
 
     std::vector<std::string> console;
     std::string value;
@@ -104,6 +127,7 @@ TEST_P(PdAttributeValues, RefusesWhatTheTypeCannotTakeAndKeepsTheValue)
     EXPECT_EQ(value, c.stepping ? "20" : "30") << "step mode " << (c.stepping ? "off" : "on") << " after it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PdAttributeValues, ::testing::ValuesIn(value_cases), case_name<ValueCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, PdAttributeValues, ::testing::ValuesIn(value_runs()),
+                         [](const ::testing::TestParamInfo<ValueRun> &info) { return info.param.name; });
 
 } // namespace

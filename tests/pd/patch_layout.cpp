@@ -166,6 +166,12 @@ std::optional<std::pair<int, int>> io_of(const std::vector<std::string> &w)
     }
     if (w[0] == "dac~") return std::pair{w.size() > 1 ? static_cast<int>(w.size()) - 1 : 2, 0};
     if (w[0] == "t" || w[0] == "trigger") return std::pair{1, w.size() > 1 ? static_cast<int>(w.size()) - 1 : 2};
+    if (w[0] == "mcs.lanepick~") return std::pair{2, 1};
+    if (w[0] == "snake~" && w.size() > 2) {
+        const int n = std::max(1, std::atoi(w[2].c_str()));
+        if (w[1] == "in") return std::pair{n, 1};
+        if (w[1] == "out") return std::pair{1, n};
+    }
     if (w[0] == "lanepick~") {
         int n = 1;
         if (w.size() > 1 && w[1][0] != '@') n = std::clamp(std::atoi(w[1].c_str()), 1, 1024);

@@ -1,12 +1,16 @@
-// lanepick~ in the real Pure Data, headless, loaded from the package folder
-// as a user installs it. Each case becomes a Pd patch that plays float32
-// inputs from arrays into lanepick~ boxes, sends their messages at block
-// borders and records every box's output, and, for every box, a score that
-// gives lanepick-render the same samples and messages.
-// Each Pd recording must equal the render rounded to float32, bit for bit,
-// and Pd's console must say no error but those the case expects. Pd gives
-// these boxes the vector of their last input as their output vector, so
-// every case also runs in place.
+// lanepick~ in the real Pure Data, headless, loaded from the package folders
+// as a user installs them, in each Pd there is: the machine's Pd 0.53, and
+// Pd 0.55 in its float and its double-precision build (pd64). Each case
+// becomes a Pd patch that plays float32 inputs from arrays into lanepick~
+// and mcs.lanepick~ boxes (the variant's inputs joined by [snake~ in N]),
+// sends their messages at block borders and records every box's output,
+// and, for every box, a score that gives lanepick-render the same samples
+// and messages. Each recording of float Pd must equal the render rounded to
+// float32, bit for bit, and each of pd64 (written as 64-bit floats) the
+// render itself; Pd's console must say no error but those the case expects.
+// Pd gives the lanepick~ boxes the vector of their last input as their
+// output vector, so those cases also run in place. mcs.lanepick~ needs Pd
+// 0.54 or later.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +40,7 @@ constexpr int sample_rate = 44100;
 using lanepick_test::case_name;
 using lanepick_test::PrintTo;
 using lanepick_test::read_wav;
+using lanepick_test::read_wav64;
 using lanepick_test::slurp;
 using lanepick_test::spit;
 
@@ -132,7 +137,8 @@ std::vector<float> steps(int64_t n, const std::vector<std::pair<int64_t, float>>
 // ---- Cases ------------------------------------------------------------------------
 
 // A signal into inlet (0 is the control inlet), as Pd plays it: sample i is
-// the i-th sample that Pd computes, DSP pauses not counted.
+// the i-th sample that Pd computes, DSP pauses not counted. For
+// mcs.lanepick~, inlet k from 1 is channel k of its multichannel inlet.
 struct Input {
     int inlet;
     std::vector<float> samples;
@@ -141,7 +147,14 @@ struct Input {
 struct Box {
     std::string text; // the creation text, as typed into the box
     std::vector<Input> inputs;
+    int channels = 0;         // mcs.lanepick~: the channels of its multichannel inlet, silent where no input plays
+    int control_channels = 1; // mcs.lanepick~: the channels of its control signal, the first one played, others 0
 };
+
+bool multichannel(const Box &b)
+{
+    return b.text.starts_with("mcs.");
+}
 
 // A message at frame, to box (an index into the boxes) or, with box -1, to
 // Pd itself ("dsp 0", "dsp 1"). "control off" and "control on" to a box
@@ -228,7 +241,7 @@ std::string escaped(const std::string &text)
 // Everything runs in a subpatch with the case's block size: the inputs are
 // loaded, DSP starts, the players and recorders start together, and each
 // group of messages fires from a delay of a whole number of samples.
-std::string patch(const PdCase &c, const std::vector<bool> &on)
+std::string patch(const PdCase &c, const std::vector<bool> &on, int bytes = 4)
 {
     const int64_t computed = count_on(on);
     Canvas p;
@@ -241,25 +254,66 @@ std::string patch(const PdCase &c, const std::vector<bool> &on)
     std::string reads;
     std::string writes;
     std::vector<std::string> control_cords(c.boxes.size());
+    std::vector<int> boxes(c.boxes.size());
+    std::vector<std::map<int, int>> channel_snakes(c.boxes.size());
     for (size_t b = 0; b < c.boxes.size(); ++b) {
         const std::string n = std::to_string(b);
-        const int box = p.obj(c.boxes[b].text);
+        const Box &x = c.boxes[b];
+        const int box = p.obj(x.text);
         const int receive = p.obj("r lp" + n);
         p.connect(receive, 0, box, 0);
-        for (const Input &in : c.boxes[b].inputs) {
+        boxes[b] = box;
+        // The variant's channels, and its control signal's, each joined into
+        // one multichannel signal: a [snake~ in N] for each channel count the
+        // case gives the box, the first one connected.
+        std::map<int, int> &snakes = channel_snakes[b];
+        int control = -1;
+        if (multichannel(x)) {
+            std::vector<int> counts = {x.channels};
+            for (const Message &m : c.messages)
+                if (m.box == static_cast<int>(b) && m.text.starts_with("channels "))
+                    counts.push_back(std::stoi(m.text.substr(9)));
+            const int zero = p.obj("sig~ 0");
+            for (const int count : counts) {
+                if (snakes.count(count) != 0) continue;
+                snakes[count] = p.obj("snake~ in " + std::to_string(count));
+                for (int k = 1; k <= count; ++k)
+                    if (std::none_of(x.inputs.begin(), x.inputs.end(), [k](const Input &in) { return in.inlet == k; }))
+                        p.connect(zero, 0, snakes[count], k - 1);
+            }
+            p.connect(snakes[x.channels], 0, box, 1);
+            if (x.control_channels > 1) {
+                control = p.obj("snake~ in " + std::to_string(x.control_channels));
+                for (int k = 2; k <= x.control_channels; ++k) p.connect(zero, 0, control, k - 1);
+            }
+        }
+        for (const Input &in : x.inputs) {
             const std::string table = "in" + n + "_" + std::to_string(in.inlet);
             p.obj("table " + table);
             const int player = p.obj("tabplay~ " + table);
             p.connect(order, 1, player, 0);
-            p.connect(player, 0, box, in.inlet);
-            if (in.inlet == 0) control_cords[b] = std::to_string(player) + " 0 " + std::to_string(box) + " 0";
+            int to = box, inlet = in.inlet;
+            if (in.inlet == 0 && control >= 0) {
+                p.connect(player, 0, control, 0);
+                to = -1;
+                control_cords[b] = std::to_string(control) + " 0 " + std::to_string(box) + " 0";
+                p.connect(control, 0, box, 0);
+            } else if (in.inlet > 0 && !snakes.empty()) {
+                for (const auto &[count, snake] : snakes)
+                    if (in.inlet <= count) p.connect(player, 0, snake, in.inlet - 1);
+                to = -1;
+            }
+            if (to >= 0) p.connect(player, 0, to, inlet);
+            if (in.inlet == 0 && control < 0)
+                control_cords[b] = std::to_string(player) + " 0 " + std::to_string(box) + " 0";
             reads += (reads.empty() ? "" : " \\, ") + std::string("read -resize ") + table + ".wav " + table;
         }
         p.obj("table out" + n + " " + std::to_string(computed));
         const int recorder = p.obj("tabwrite~ out" + n);
         p.connect(order, 1, recorder, 0);
         p.connect(box, 0, recorder, 0);
-        writes += (writes.empty() ? "" : " \\, ") + std::string("write -bytes 4 out") + n + ".wav out" + n;
+        writes += (writes.empty() ? "" : " \\, ") + std::string("write -bytes ") + std::to_string(bytes) + " out" + n +
+                  ".wav out" + n;
     }
     if (!reads.empty()) {
         const int read = p.msg(reads);
@@ -269,11 +323,23 @@ std::string patch(const PdCase &c, const std::vector<bool> &on)
     const int dsp_on = p.msg("\\; pd dsp 1");
     p.connect(order, 2, dsp_on, 0);
 
+    // "channels N" to a variant moves its multichannel inlet's cord to the
+    // [snake~ in N]; the messages come in the order of their frames.
     std::map<int64_t, std::string> at;
+    std::vector<int> channels(c.boxes.size());
+    for (size_t b = 0; b < c.boxes.size(); ++b) channels[b] = c.boxes[b].channels;
     for (const Message &m : c.messages) {
         std::string text = (m.box < 0 ? "pd " : "lp" + std::to_string(m.box) + " ") + escaped(m.text);
         if (m.text == "control off") text = "pd-run disconnect " + control_cords[static_cast<size_t>(m.box)];
         if (m.text == "control on") text = "pd-run connect " + control_cords[static_cast<size_t>(m.box)];
+        if (m.text.starts_with("channels ")) {
+            const auto b = static_cast<size_t>(m.box);
+            const int count = std::stoi(m.text.substr(9));
+            const std::string box = " 0 " + std::to_string(boxes[b]) + " 1";
+            text = "pd-run disconnect " + std::to_string(channel_snakes[b][channels[b]]) + box +
+                   " \\; pd-run connect " + std::to_string(channel_snakes[b][count]) + box;
+            channels[b] = count;
+        }
         at[m.frame] += " \\; " + text;
     }
     for (const auto &[frame, text] : at) {
@@ -304,6 +370,9 @@ std::string score(const PdCase &c, size_t b, const std::vector<bool> &on, const 
 {
     std::string s = "box " + c.boxes[b].text + "\nrate " + std::to_string(sample_rate) + "\nvector " +
                     std::to_string(c.block) + "\nlength " + std::to_string(c.frames) + " samples\n";
+    if (multichannel(c.boxes[b]))
+        s += "channels " + std::to_string(c.boxes[b].channels) + "\ncontrol-channels " +
+             std::to_string(c.boxes[b].control_channels) + "\n";
     for (const Input &in : c.boxes[b].inputs) {
         std::vector<double> samples(static_cast<size_t>(c.frames), 0.0);
         size_t played = 0;
@@ -314,21 +383,53 @@ std::string score(const PdCase &c, size_t b, const std::vector<bool> &on, const 
         s += (in.inlet == 0 ? std::string("control") : "input " + std::to_string(in.inlet)) + " file " + file + "\n";
     }
     for (const Message &m : c.messages) {
-        // Pd sets up DSP anew, for every box, when a signal cord changes.
-        const bool cord = m.text == "control off" || m.text == "control on";
+        // Pd sets up DSP anew, for every box, when a signal cord changes:
+        // "channels N" takes a cord away, then connects another, and the
+        // multichannel inlet has nothing connected in between.
+        const bool moved = m.text.starts_with("channels ");
+        const bool cord = m.text == "control off" || m.text == "control on" || moved;
+        const std::string when = "at " + std::to_string(m.frame) + " samples ";
         if (cord && static_cast<size_t>(m.box) != b) {
-            s += "at " + std::to_string(m.frame) + " samples dsp on\n";
+            s += when + "dsp on\n";
+            if (moved) s += when + "dsp on\n";
             continue;
         }
         if (m.box >= 0 && static_cast<size_t>(m.box) != b) continue;
         std::string action = m.text;
         if (m.box < 0) action = m.text == "dsp 1" ? "dsp on" : "dsp off";
-        s += "at " + std::to_string(m.frame) + " samples " + action + "\n";
+        if (moved) s += when + "channels 0\n";
+        s += when + action + "\n";
     }
     return s;
 }
 
 // ---- Running both hosts ----------------------------------------------------------------
+
+// ---- The Pds ----------------------------------------------------------------------------
+
+struct PdProgram {
+    const char *name;    // prefixes the folders and test names of its runs, "" for Pd 0.53
+    const char *program; // "" when the build has not got it
+    bool doubles;        // its samples are 64-bit floats
+    bool multichannel;   // it has multichannel signals (0.54 and later)
+};
+
+const PdProgram pd053{"", LANEPICK_PD_PROGRAM, false, false};
+const PdProgram pd055{"Pd055", LANEPICK_PD055_PROGRAM, false, true};
+const PdProgram pd64{"Pd64", LANEPICK_PD64_PROGRAM, true, true};
+
+std::vector<PdProgram> pd_programs()
+{
+    std::vector<PdProgram> pds;
+    for (const PdProgram &pd : {pd053, pd055, pd64})
+        if (*pd.program != '\0') pds.push_back(pd);
+    return pds;
+}
+
+std::string prefixed(const PdProgram &pd, const std::string &name)
+{
+    return *pd.name == '\0' ? name : std::string(pd.name) + "_" + name;
+}
 
 fs::path case_dir(const std::string &name)
 {
@@ -338,17 +439,20 @@ fs::path case_dir(const std::string &name)
     return dir;
 }
 
-// Runs Pd headless on the patch in dir; its console goes to console.txt.
-// With a failing size, Pd's allocator fails for blocks of that size.
-int run_pd(const fs::path &dir, const std::string &patch_file, size_t failing_size = 0)
+// Runs Pd headless on the patch in dir, with the folder of both package
+// folders on its path; its console goes to console.txt. With a failing
+// size, Pd's allocator fails for blocks of that size.
+int run_pd(const fs::path &dir, const std::string &patch_file, size_t failing_size = 0, const PdProgram &pd = pd053)
 {
+    spit(dir / "pd.txt", std::string(*pd.name == '\0' ? "Pd053" : pd.name) + "\n");
     const std::string failing = failing_size == 0
                                     ? ""
                                     : "LD_PRELOAD=" + quoted(LANEPICK_FAILING_CALLOC) +
                                           " LANEPICK_FAILING_CALLOC_SIZE=" + std::to_string(failing_size) + " ";
-    const std::string command = "cd " + quoted(dir) + " && " + failing + "timeout 120 " + quoted(LANEPICK_PD_PROGRAM) +
+    const std::string command = "cd " + quoted(dir) + " && " + failing + "timeout 120 " + quoted(pd.program) +
                                 " -nogui -batch -nosound -noprefs -nrt -stderr -r " + std::to_string(sample_rate) +
-                                " -path " + quoted(LANEPICK_PD_PACKAGE) + " " + patch_file + " > console.txt 2>&1";
+                                " -path " + quoted(LANEPICK_PD_PACKAGES) + " -path " + quoted(LANEPICK_PD_PACKAGE) +
+                                " " + patch_file + " > console.txt 2>&1";
     return std::system(command.c_str());
 }
 
@@ -366,22 +470,40 @@ bool is_failure(std::string line)
     return line.find("error") != std::string::npos || line.find("couldn't create") != std::string::npos;
 }
 
-class PdAgainstRenderer : public ::testing::TestWithParam<PdCase> {};
+// A case in one Pd.
+struct PdRun {
+    PdProgram pd;
+    PdCase c;
+    std::string name;
+};
+
+void PrintTo(const PdRun &r, std::ostream *os)
+{
+    *os << r.name;
+}
+
+std::string run_name(const ::testing::TestParamInfo<PdRun> &info)
+{
+    return info.param.name;
+}
+
+class PdAgainstRenderer : public ::testing::TestWithParam<PdRun> {};
 
 TEST_P(PdAgainstRenderer, RecordingsEqualTheRenderRoundedToFloat32)
 {
-    const PdCase &c = GetParam();
+    const PdProgram &pd = GetParam().pd;
+    const PdCase &c = GetParam().c;
     for (const Message &m : c.messages)
         ASSERT_EQ(m.frame % std::max(64, c.block), 0) << "a message between block borders: " << m.text;
-    const fs::path dir = case_dir(c.name);
+    const fs::path dir = case_dir(GetParam().name);
     const std::vector<bool> on = dsp_on_frames(c);
     const int64_t computed = count_on(on);
 
     for (size_t b = 0; b < c.boxes.size(); ++b)
         for (const Input &in : c.boxes[b].inputs)
             write_wav(dir / ("in" + std::to_string(b) + "_" + std::to_string(in.inlet) + ".wav"), in.samples);
-    spit(dir / "case.pd", patch(c, on));
-    ASSERT_EQ(run_pd(dir, "case.pd"), 0) << slurp(dir / "console.txt");
+    spit(dir / "case.pd", patch(c, on, pd.doubles ? 8 : 4));
+    ASSERT_EQ(run_pd(dir, "case.pd", 0, pd), 0) << slurp(dir / "console.txt");
     std::vector<std::string> failures;
     for (const std::string &line : console_lines(dir))
         if (is_failure(line)) failures.push_back(line);
@@ -397,7 +519,14 @@ TEST_P(PdAgainstRenderer, RecordingsEqualTheRenderRoundedToFloat32)
             quoted(dir / ("render" + n + ".f64")) + " > " + quoted(dir / ("render" + n + ".log")) + " 2>&1";
         ASSERT_EQ(std::system(render.c_str()), 0) << slurp(dir / ("render" + n + ".log"));
 
-        const std::vector<float> recorded = read_wav(dir / ("out" + n + ".wav"));
+        // Float Pd's recordings are the render rounded to float32, pd64's the render.
+        std::vector<double> recorded;
+        if (pd.doubles) {
+            recorded = read_wav64(dir / ("out" + n + ".wav"));
+        } else {
+            const std::vector<float> floats = read_wav(dir / ("out" + n + ".wav"));
+            recorded.assign(floats.begin(), floats.end());
+        }
         const std::vector<double> rendered = read_f64(dir / ("render" + n + ".f64"));
         ASSERT_EQ(recorded.size(), static_cast<size_t>(computed)) << c.boxes[b].text;
         ASSERT_EQ(rendered.size(), static_cast<size_t>(c.frames)) << c.boxes[b].text;
@@ -405,8 +534,8 @@ TEST_P(PdAgainstRenderer, RecordingsEqualTheRenderRoundedToFloat32)
         int differences = 0;
         for (size_t t = 0; t < rendered.size(); ++t) {
             if (!on[t]) continue;
-            const float expected = static_cast<float>(rendered[t]);
-            if (std::memcmp(&expected, &recorded[i], 4) != 0 && ++differences <= 5)
+            const double expected = pd.doubles ? rendered[t] : double{static_cast<float>(rendered[t])};
+            if (std::memcmp(&expected, &recorded[i], 8) != 0 && ++differences <= 5)
                 ADD_FAILURE() << c.boxes[b].text << ": frame " << t << " (Pd sample " << i << "): Pd " << recorded[i]
                               << ", render " << expected;
             ++i;
@@ -611,11 +740,79 @@ const PdCase pd_cases[] = {
       {"lanepick~ 3 7 @ramptime 1", tones(3)},
       {"lanepick~ 3 -2 @ramptime 1", tones(3)}},
      {{512, 0, "int 1"}, {1024, 2, "int 1023"}, {1536, 3, "int 2"}, {2048, 4, "next"}, {2560, 2, "next"}}},
+    // The variant follows its inlet's channel count, whatever its argument.
+    {"VariantChannelsAsTheArgumentSays",
+     64,
+     n,
+     {{"mcs.lanepick~ 4 1 @ramptime 2", tones(4), 4}},
+     {{512, 0, "int 2"},
+      {1024, 0, "int 4"},
+      {1088, 0, "int 1"},
+      {1536, 0, "next"},
+      {2048, 0, "set 3 0 1"},
+      {2560, 0, "int 9"},
+      {3072, 0, "int 0"}}},
+    {"VariantChannelsAboveTheArgument",
+     64,
+     n,
+     {{"mcs.lanepick~ 2 2 @ramptime 1", tones(5), 5}, {"mcs.lanepick~ @ramptime 0.5", tones(3), 3}},
+     {{512, 0, "int 5"},
+      {1024, 0, "next"},
+      {1536, 0, "int 4"},
+      {1536, 1, "int 3"},
+      {2048, 1, "next"},
+      {2560, 0, "float 2.5"},
+      {3072, 1, "set 2 0 1"}}},
+    {"VariantChannelsBelowTheArgument",
+     64,
+     n,
+     {{"mcs.lanepick~ 6 5 @ramptime 1", tones(3), 3}, {"mcs.lanepick~ 8 @ramptime 1", {{2, tone(2, n)}}, 2}},
+     {{512, 0, "int 6"}, {1024, 0, "int 1"}, {1024, 1, "int 8"}, {1536, 0, "bang"}, {2048, 1, "int 1"}}},
+    {"VariantSelectedByAMultichannelControlSignal",
+     64,
+     n,
+     {{"mcs.lanepick~ 3 @ramptime 1", with_control(tones(3), naming_control(n)), 3, 2},
+      {"mcs.lanepick~ 2 @stepmode 1", with_control(tones(4), stepping_control(n)), 4},
+      {"mcs.lanepick~ 4 1 @ramptime 1", with_control(tones(4), naming_control(n)), 4, 3}},
+     {{1024, 2, "control off"}, {1536, 0, "int 2"}, {2048, 2, "control on"}, {2560, 1, "stepmode 0"}}},
+    // A variant's multichannel cord moved to a signal of other channels while
+    // DSP runs: Pd sets up DSP again, with nothing connected, then with the
+    // new signal, for every box.
+    {"VariantChannelCountChangesWhileRunning",
+     64,
+     n,
+     {{"mcs.lanepick~ 3 2 @ramptime 1", tones(5), 3},
+      {"lanepick~ 3 @ramptime 1", with_control(tones(3), naming_control(n))},
+      {"mcs.lanepick~ 2 @stepmode 1", with_control(tones(4), stepping_control(n)), 2}},
+     {{512, 0, "int 3"},
+      {1024, 0, "channels 5"},
+      {1536, 0, "int 5"},
+      {2048, 0, "channels 2"},
+      {2048, 2, "channels 4"},
+      {2560, 0, "int 2"},
+      {3072, 0, "channels 4"},
+      {3200, 0, "next"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, PdAgainstRenderer, ::testing::ValuesIn(pd_cases), case_name<PdCase>);
+// Every case in every Pd that has what it needs.
+std::vector<PdRun> pd_runs()
+{
+    std::vector<PdRun> runs;
+    for (const PdProgram &pd : pd_programs()) {
+        for (const PdCase &c : pd_cases) {
+            if (!pd.multichannel && std::any_of(c.boxes.begin(), c.boxes.end(), multichannel)) continue;
+            runs.push_back({pd, c, prefixed(pd, c.name)});
+        }
+    }
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PdAgainstRenderer, ::testing::ValuesIn(pd_runs()), run_name);
 
 // ---- What Pd's console says ---------------------------------------------------------
+
+// The Pds a case is for.
+enum class For { every_pd, pd_without_multichannel, pd_with_multichannel };
 
 struct ConsoleCase {
     const char *name;
@@ -623,14 +820,27 @@ struct ConsoleCase {
     std::vector<std::string> messages; // to the first box, at load
     std::vector<std::string> expected; // each the text of one console line that says "error"
     size_t failing_size = 0;           // bytes of the one allocation that fails, if any
+    For pds = For::every_pd;
 };
 
-class PdConsole : public ::testing::TestWithParam<ConsoleCase> {};
+struct ConsoleRun {
+    PdProgram pd;
+    ConsoleCase c;
+    std::string name;
+};
+
+void PrintTo(const ConsoleRun &r, std::ostream *os)
+{
+    *os << r.name;
+}
+
+class PdConsole : public ::testing::TestWithParam<ConsoleRun> {};
 
 TEST_P(PdConsole, SaysWhatWentWrongAndRunsOn)
 {
-    const ConsoleCase &c = GetParam();
-    const fs::path dir = case_dir(std::string("console_") + c.name);
+    const PdProgram &pd = GetParam().pd;
+    const ConsoleCase &c = GetParam().c;
+    const fs::path dir = case_dir("console_" + GetParam().name);
     Canvas p;
     std::vector<int> boxes;
     for (const std::string &text : c.boxes) boxes.push_back(p.obj(text));
@@ -642,7 +852,7 @@ TEST_P(PdConsole, SaysWhatWentWrongAndRunsOn)
     const int send = p.msg(text.substr(text.empty() ? 0 : 1) + " \\; pd dsp 1 \\; pd quit");
     p.connect(start, 0, send, 0);
     spit(dir / "case.pd", "#N canvas 0 0 800 600 12;\n" + p.text());
-    ASSERT_EQ(run_pd(dir, "case.pd", c.failing_size), 0) << slurp(dir / "console.txt");
+    ASSERT_EQ(run_pd(dir, "case.pd", c.failing_size, pd), 0) << slurp(dir / "console.txt");
 
     std::vector<std::string> failures;
     for (const std::string &line : console_lines(dir))
@@ -678,7 +888,29 @@ const ConsoleCase console_cases[] = {
     {"MultichannelVariantIsRefused",
      {"lanepick~ 2", "mcs.lanepick~ 8"},
      {"int 1"},
-     {"mcs.lanepick~: Pd has no multichannel signals", "couldn't create"}},
+     {"mcs.lanepick~: needs the multichannel signals of Pd 0.54 or later, and this is Pd 0.53.1; use lanepick~ with "
+      "one inlet per input",
+      "couldn't create"},
+     0,
+     For::pd_without_multichannel},
+    {"MultichannelVariantAloneIsRefused",
+     {"mcs.lanepick~ 8"},
+     {"int 1"},
+     {"mcs.lanepick~: needs the multichannel signals of Pd 0.54 or later", "couldn't create"},
+     0,
+     For::pd_without_multichannel},
+    {"MultichannelVariantIsMade",
+     {"mcs.lanepick~ 8 @ramptime 5", "lanepick~ 2"},
+     {"int 1", "next", "set 2 0 1", "ramptime 20", "stepmode 1"},
+     {},
+     0,
+     For::pd_with_multichannel},
+    {"MultichannelVariantUnknownMessage",
+     {"mcs.lanepick~ 2"},
+     {"frob 1"},
+     {"lanepick~: no method for 'frob'"},
+     0,
+     For::pd_with_multichannel},
     {"DictionaryMessagesAreNotMessages",
      {"lanepick~ 2"},
      {"getconnections", "dsp64"},
@@ -699,15 +931,148 @@ const ConsoleCase console_cases[] = {
      5 * 64 * 8 + 4 * 16 + 4 * 2},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, PdConsole, ::testing::ValuesIn(console_cases), case_name<ConsoleCase>);
-
-// The package's help patch, found on Pd's path and opened from a patch that
-// uses it, with DSP on for a second.
-TEST(PdHelpPatch, OpensAndRunsWithoutErrors)
+std::vector<ConsoleRun> console_runs()
 {
-    const fs::path dir = case_dir("help_patch");
+    std::vector<ConsoleRun> runs;
+    for (const PdProgram &pd : pd_programs()) {
+        for (const ConsoleCase &c : console_cases) {
+            if ((c.pds == For::pd_without_multichannel && pd.multichannel) ||
+                (c.pds == For::pd_with_multichannel && !pd.multichannel))
+                continue;
+            runs.push_back({pd, c, prefixed(pd, c.name)});
+        }
+    }
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PdConsole, ::testing::ValuesIn(console_runs()),
+                         [](const ::testing::TestParamInfo<ConsoleRun> &info) { return info.param.name; });
+
+// A number sent to a signal inlet without a cord sets the one value it
+// carries, which Pd 0.54 and later hand over alone: the box routes it, and
+// a new value, while DSP runs. Input 1 has a cord, input 2 (selected) and
+// the variant's multichannel inlet have none.
+class PdInletWithoutACord : public ::testing::TestWithParam<PdProgram> {};
+
+TEST_P(PdInletWithoutACord, CarriesTheNumberLastSentToIt)
+{
+    const PdProgram &pd = GetParam();
+    const fs::path dir = case_dir("no_cord_" + prefixed(pd, "values"));
     Canvas p;
-    p.obj("lanepick~-help");
+    const int plain = p.obj("lanepick~ 2 2");
+    const int input = p.obj("sig~ 0.5");
+    p.connect(input, 0, plain, 1);
+    const int start = p.obj("loadbang");
+    const int first = p.msg("0.25");
+    p.connect(start, 0, first, 0);
+    p.connect(first, 0, plain, 2);
+    p.connect(start, 0, p.msg("\\; pd dsp 1"), 0);
+    const int later = p.obj("delay 100");
+    p.connect(start, 0, later, 0);
+    const int second = p.msg("-0.75");
+    p.connect(later, 0, second, 0);
+    p.connect(second, 0, plain, 2);
+    const int look = p.obj("snapshot~");
+    p.connect(plain, 0, look, 0);
+    const int print = p.obj("print value");
+    p.connect(look, 0, print, 0);
+    for (const int at : {50, 200}) {
+        const int wait = p.obj("delay " + std::to_string(at));
+        p.connect(start, 0, wait, 0);
+        p.connect(wait, 0, look, 0);
+    }
+    std::vector<std::string> expected = {"value: 0.25", "value: -0.75"};
+    if (pd.multichannel) {
+        const int variant = p.obj("mcs.lanepick~ 1 1");
+        const int value = p.msg("0.125");
+        p.connect(start, 0, value, 0);
+        p.connect(value, 0, variant, 1);
+        const int snapshot = p.obj("snapshot~");
+        p.connect(variant, 0, snapshot, 0);
+        p.connect(snapshot, 0, p.obj("print variant"), 0);
+        const int wait = p.obj("delay 150");
+        p.connect(start, 0, wait, 0);
+        p.connect(wait, 0, snapshot, 0);
+        expected = {"value: 0.25", "variant: 0.125", "value: -0.75"};
+    }
+    const int end = p.obj("delay 300");
+    p.connect(start, 0, end, 0);
+    p.connect(end, 0, p.msg("\\; pd quit"), 0);
+    spit(dir / "case.pd", "#N canvas 0 0 800 600 12;\n" + p.text());
+    ASSERT_EQ(run_pd(dir, "case.pd", 0, pd), 0) << slurp(dir / "console.txt");
+    EXPECT_EQ(console_lines(dir), expected);
+}
+
+// An input whose cord is taken away while DSP runs carries its inlet's value
+// (0) from then on, not the last block of its signal: a [phasor~] of one
+// period a block starts each block at 0, the inlet's value.
+TEST_P(PdInletWithoutACord, IsSilentOnceItsCordIsGone)
+{
+    const PdProgram &pd = GetParam();
+    const fs::path dir = case_dir("no_cord_" + prefixed(pd, "disconnected"));
+    Canvas p;
+    const int box = p.obj("lanepick~ 2 2");
+    const int phasor = p.obj("phasor~ " + std::to_string(sample_rate / 64.0));
+    p.connect(phasor, 0, box, 2);
+    const int start = p.obj("loadbang");
+    p.connect(start, 0, p.msg("\\; pd dsp 1"), 0);
+    const int cut = p.obj("delay 50");
+    p.connect(start, 0, cut, 0);
+    p.connect(cut, 0, p.msg("\\; pd-run disconnect " + std::to_string(phasor) + " 0 " + std::to_string(box) + " 2"), 0);
+    const int look = p.obj("snapshot~");
+    p.connect(box, 0, look, 0);
+    p.connect(look, 0, p.obj("print value"), 0);
+    for (const int at : {30, 80}) {
+        const int wait = p.obj("delay " + std::to_string(at));
+        p.connect(start, 0, wait, 0);
+        p.connect(wait, 0, look, 0);
+    }
+    const int end = p.obj("delay 100");
+    p.connect(start, 0, end, 0);
+    p.connect(end, 0, p.msg("\\; pd quit"), 0);
+    spit(dir / "case.pd",
+         "#N canvas 0 0 800 600 12;\n#N canvas 0 0 800 600 run 0;\n" + p.text() + "#X restore 10 10 pd run;\n");
+    ASSERT_EQ(run_pd(dir, "case.pd", 0, pd), 0) << slurp(dir / "console.txt");
+    EXPECT_EQ(console_lines(dir), (std::vector<std::string>{"value: 0.984375", "value: 0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pds, PdInletWithoutACord, ::testing::ValuesIn(pd_programs()),
+                         [](const ::testing::TestParamInfo<PdProgram> &info) {
+                             return *info.param.name == '\0' ? std::string("Pd053") : std::string(info.param.name);
+                         });
+
+// The package's help patches, found on Pd's path and opened from a patch
+// that uses them, with DSP on for a second; the variant's in Pds that have
+// multichannel signals.
+struct HelpRun {
+    PdProgram pd;
+    std::string help;
+    std::string name;
+};
+
+void PrintTo(const HelpRun &r, std::ostream *os)
+{
+    *os << r.name;
+}
+
+std::vector<HelpRun> help_runs()
+{
+    std::vector<HelpRun> runs;
+    for (const PdProgram &pd : pd_programs()) {
+        runs.push_back({pd, "lanepick~-help", prefixed(pd, "lanepick")});
+        if (pd.multichannel) runs.push_back({pd, "mcs.lanepick~-help", prefixed(pd, "mcs_lanepick")});
+    }
+    return runs;
+}
+
+class PdHelpPatches : public ::testing::TestWithParam<HelpRun> {};
+
+TEST_P(PdHelpPatches, OpenAndRunWithoutErrors)
+{
+    const HelpRun &run = GetParam();
+    const fs::path dir = case_dir("help_patch_" + run.name);
+    Canvas p;
+    p.obj(run.help);
     const int start = p.obj("loadbang");
     const int on = p.msg("\\; pd dsp 1");
     const int wait = p.obj("delay 1000");
@@ -716,8 +1081,14 @@ TEST(PdHelpPatch, OpensAndRunsWithoutErrors)
     p.connect(start, 0, wait, 0);
     p.connect(wait, 0, quit, 0);
     spit(dir / "case.pd", "#N canvas 0 0 800 600 12;\n" + p.text());
-    ASSERT_EQ(run_pd(dir, "case.pd"), 0) << slurp(dir / "console.txt");
+    // The variant's help patch is in the package folder of each name.
+    const fs::path folder =
+        fs::path(LANEPICK_PD_PACKAGES) / (run.help == "lanepick~-help" ? "lanepick~" : "mcs.lanepick~");
+    ASSERT_EQ(run_pd(dir, "-path " + quoted(folder) + " case.pd", 0, run.pd), 0) << slurp(dir / "console.txt");
     for (const std::string &line : console_lines(dir)) EXPECT_FALSE(is_failure(line)) << line;
 }
+
+INSTANTIATE_TEST_SUITE_P(Patches, PdHelpPatches, ::testing::ValuesIn(help_runs()),
+                         [](const ::testing::TestParamInfo<HelpRun> &info) { return info.param.name; });
 
 } // namespace

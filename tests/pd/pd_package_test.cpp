@@ -1,8 +1,10 @@
-// The Pd package as a user meets it: installed where Pd looks by itself, so
-// that Pd with a fresh home folder and no -path creates the box; its help
-// patch opening without a word on Pd's console, its examples playing, and
-// every canvas laid out without boxes, comments and cords running into each
-// other, as worked out by a checker of the patch text.
+// The Pd package as a user meets it: its two folders, lanepick~ and
+// mcs.lanepick~, installed where Pd looks by itself, so that Pd 0.53, Pd 0.55
+// and pd64 with a fresh home folder and no -path create either box when it
+// is alone in a patch (mcs.lanepick~ refused in one line by Pd 0.53); its
+// help patches opening without a word on Pd's console, its examples playing,
+// and every canvas laid out without boxes, comments and cords running into
+// each other, as worked out by a checker of the patch text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +29,27 @@ using lanepick_test::slurp;
 using lanepick_test::spit;
 
 const fs::path package = LANEPICK_PD_PACKAGE;
+const fs::path packages = LANEPICK_PD_PACKAGES;
 const fs::path help_patch = package / "lanepick~-help.pd";
+// Opened from the variant's own folder, where its external is beside it.
+const fs::path variant_help_patch = packages / "mcs.lanepick~" / "mcs.lanepick~-help.pd";
+
+struct PdProgram {
+    const char *name;    // prefixes the names of its runs, "" for Pd 0.53
+    const char *program; // "" when the build has not got it
+    const char *suffix;  // of the external it loads
+    bool multichannel;   // it has multichannel signals (0.54 and later)
+};
+
+std::vector<PdProgram> pd_programs()
+{
+    std::vector<PdProgram> pds;
+    for (const PdProgram &pd : {PdProgram{"", LANEPICK_PD_PROGRAM, ".pd_linux", false},
+                                PdProgram{"Pd055", LANEPICK_PD055_PROGRAM, ".pd_linux", true},
+                                PdProgram{"Pd64", LANEPICK_PD64_PROGRAM, LANEPICK_PD64_SUFFIX, true}})
+        if (*pd.program != '\0') pds.push_back(pd);
+    return pds;
+}
 
 std::string quoted(const fs::path &path)
 {
@@ -44,11 +66,12 @@ fs::path case_dir(const std::string &name)
 
 // Runs Pd headless in dir with home as its home folder and no -path; its
 // console goes to dir/console.txt.
-int run_pd(const fs::path &dir, const std::string &arguments, const fs::path &home)
+int run_pd(const fs::path &dir, const std::string &arguments, const fs::path &home,
+           const char *program = LANEPICK_PD_PROGRAM)
 {
-    const std::string command =
-        "cd " + quoted(dir) + " && HOME=" + quoted(home) + " timeout 120 " + quoted(LANEPICK_PD_PROGRAM) +
-        " -nogui -batch -nosound -noprefs -nrt -stderr -r 44100 " + arguments + " > console.txt 2>&1";
+    const std::string command = "cd " + quoted(dir) + " && HOME=" + quoted(home) + " timeout 120 " + quoted(program) +
+                                " -nogui -batch -nosound -noprefs -nrt -stderr -r 44100 " + arguments +
+                                " > console.txt 2>&1";
     return std::system(command.c_str());
 }
 
@@ -70,65 +93,106 @@ const char *quitter = "#N canvas 0 0 400 300 12;\n"
 
 struct InstallCase {
     const char *name;
-    const char *folder;  // the package's place under the home folder
-    const char *install; // a command run in the case's folder, or "" to copy the package there
+    const char *folder;  // the place of the package's folders under the home folder
+    const char *install; // a command run in the case's folder, or "" to copy the package's folders there
 };
 
-class PdFindsTheInstalledPackage : public ::testing::TestWithParam<InstallCase> {};
+// An install, then a patch with one box of the object alone, in one Pd.
+struct InstallRun {
+    InstallCase install;
+    PdProgram pd;
+    std::string object;
+    std::string name;
+};
 
-// The box plays input 1, then, from a message, crossfades to input 2.
+void PrintTo(const InstallRun &r, std::ostream *os)
+{
+    *os << r.name;
+}
+
+class PdFindsTheInstalledPackage : public ::testing::TestWithParam<InstallRun> {};
+
+// The box plays input 1, then, from a message, crossfades to input 2; in a
+// Pd without multichannel signals, mcs.lanepick~ says in one line what it
+// needs.
 TEST_P(PdFindsTheInstalledPackage, CreatesTheBoxWithoutPath)
 {
-    const InstallCase &c = GetParam();
-    const fs::path dir = case_dir(std::string("package_") + c.name);
-    const fs::path folder = dir / "home" / c.folder;
+    const InstallRun &run = GetParam();
+    const InstallCase &c = run.install;
+    const fs::path dir = case_dir("package_" + run.name);
+    spit(dir / "pd.txt", std::string(*run.pd.name == '\0' ? "Pd053" : run.pd.name) + "\n");
+    const fs::path extra = dir / "home" / c.folder;
     if (*c.install == '\0') {
-        fs::create_directories(folder.parent_path());
-        fs::copy(package, folder, fs::copy_options::recursive);
+        fs::create_directories(extra);
+        for (const char *object : {"lanepick~", "mcs.lanepick~"})
+            fs::copy(packages / object, extra / object, fs::copy_options::recursive);
     } else {
         const std::string command = "cd " + quoted(dir) + " && " + c.install + " > install.txt 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << slurp(dir / "install.txt");
     }
-    for (const char *file : {"lanepick~.pd_linux", "lanepick~-help.pd", "README.txt", "LICENSE"})
-        EXPECT_TRUE(fs::is_regular_file(folder / file)) << file;
+    for (const std::string object : {"lanepick~", "mcs.lanepick~"})
+        for (const std::string &file :
+             {object + ".pd_linux", object + LANEPICK_PD64_SUFFIX, std::string("lanepick~-help.pd"),
+              std::string("mcs.lanepick~-help.pd"), std::string("README.txt"), std::string("LICENSE")})
+            EXPECT_TRUE(fs::is_regular_file(extra / object / file)) << object << "/" << file;
+    const fs::path loaded = extra / run.object / (run.object + run.pd.suffix);
 
     fs::create_directories(dir / "patch");
+    const bool variant = run.object == "mcs.lanepick~";
+    if (variant && !run.pd.multichannel) {
+        spit(dir / "patch" / "play.pd", "#N canvas 0 0 600 400 12;\n"
+                                        "#X obj 10 100 mcs.lanepick~ 4 1 @ramptime 20;\n"
+                                        "#X obj 300 10 loadbang;\n"
+                                        "#X msg 300 40 \\; pd quit;\n"
+                                        "#X connect 1 0 2 0;\n");
+        ASSERT_EQ(run_pd(dir / "patch", "-verbose play.pd", dir / "home", run.pd.program), 0);
+        const std::string console = slurp(dir / "patch" / "console.txt");
+        EXPECT_NE(console.find("tried " + loaded.string() + " and succeeded"), std::string::npos) << console;
+        EXPECT_NE(console.find("error: mcs.lanepick~: needs the multichannel signals of Pd 0.54 or later"),
+                  std::string::npos)
+            << console;
+        return;
+    }
+    // The variant's two channels come through [snake~ in 2] (box 16).
+    const std::string box = variant ? "mcs.lanepick~ 4 1 @ramptime 20" : "lanepick~ 4 1 @ramptime 20";
+    const std::string inputs = variant ? "#X connect 1 0 16 0;\n#X connect 2 0 16 1;\n#X connect 16 0 0 1;\n"
+                                       : "#X connect 1 0 0 1;\n#X connect 2 0 0 2;\n";
     spit(dir / "patch" / "play.pd", "#N canvas 0 0 600 400 12;\n"
-                                    "#X obj 10 100 lanepick~ 4 1 @ramptime 20;\n"
-                                    "#X obj 60 40 sig~ 0.25;\n"
-                                    "#X obj 150 40 sig~ 0.5;\n"
-                                    "#X obj 10 10 r lp;\n"
-                                    "#X obj 10 200 tabwrite~ rec;\n"
-                                    "#X obj 300 10 table rec 4096;\n"
-                                    "#X obj 300 40 loadbang;\n"
-                                    "#X obj 300 70 t b b b;\n"
-                                    "#X msg 300 100 \\; pd dsp 1;\n"
-                                    "#X obj 300 130 delay 1024 1 samp;\n"
-                                    "#X msg 300 160 \\; lp 2;\n"
-                                    "#X obj 300 190 delay 4096 1 samp;\n"
-                                    "#X obj 300 220 t b b;\n"
-                                    "#X msg 300 250 write -bytes 4 rec.wav rec;\n"
-                                    "#X obj 300 280 soundfiler;\n"
-                                    "#X msg 300 310 \\; pd quit;\n"
-                                    "#X connect 1 0 0 1;\n"
-                                    "#X connect 2 0 0 2;\n"
-                                    "#X connect 3 0 0 0;\n"
-                                    "#X connect 0 0 4 0;\n"
-                                    "#X connect 6 0 7 0;\n"
-                                    "#X connect 7 2 8 0;\n"
-                                    "#X connect 7 1 4 0;\n"
-                                    "#X connect 7 0 9 0;\n"
-                                    "#X connect 7 0 11 0;\n"
-                                    "#X connect 9 0 10 0;\n"
-                                    "#X connect 11 0 12 0;\n"
-                                    "#X connect 12 1 13 0;\n"
-                                    "#X connect 13 0 14 0;\n"
-                                    "#X connect 12 0 15 0;\n");
-    ASSERT_EQ(run_pd(dir / "patch", "-verbose play.pd", dir / "home"), 0);
+                                    "#X obj 10 100 " +
+                                        box +
+                                        ";\n"
+                                        "#X obj 60 40 sig~ 0.25;\n"
+                                        "#X obj 150 40 sig~ 0.5;\n"
+                                        "#X obj 10 10 r lp;\n"
+                                        "#X obj 10 200 tabwrite~ rec;\n"
+                                        "#X obj 300 10 table rec 4096;\n"
+                                        "#X obj 300 40 loadbang;\n"
+                                        "#X obj 300 70 t b b b;\n"
+                                        "#X msg 300 100 \\; pd dsp 1;\n"
+                                        "#X obj 300 130 delay 1024 1 samp;\n"
+                                        "#X msg 300 160 \\; lp 2;\n"
+                                        "#X obj 300 190 delay 4096 1 samp;\n"
+                                        "#X obj 300 220 t b b;\n"
+                                        "#X msg 300 250 write -bytes 4 rec.wav rec;\n"
+                                        "#X obj 300 280 soundfiler;\n"
+                                        "#X msg 300 310 \\; pd quit;\n" +
+                                        (variant ? "#X obj 60 70 snake~ in 2;\n" : "") + inputs +
+                                        "#X connect 3 0 0 0;\n"
+                                        "#X connect 0 0 4 0;\n"
+                                        "#X connect 6 0 7 0;\n"
+                                        "#X connect 7 2 8 0;\n"
+                                        "#X connect 7 1 4 0;\n"
+                                        "#X connect 7 0 9 0;\n"
+                                        "#X connect 7 0 11 0;\n"
+                                        "#X connect 9 0 10 0;\n"
+                                        "#X connect 11 0 12 0;\n"
+                                        "#X connect 12 1 13 0;\n"
+                                        "#X connect 13 0 14 0;\n"
+                                        "#X connect 12 0 15 0;\n");
+    ASSERT_EQ(run_pd(dir / "patch", "-verbose play.pd", dir / "home", run.pd.program), 0);
     const std::string console = slurp(dir / "patch" / "console.txt");
     EXPECT_FALSE(says_failure(console)) << console;
-    EXPECT_NE(console.find("tried " + (folder / "lanepick~.pd_linux").string() + " and succeeded"), std::string::npos)
-        << console;
+    EXPECT_NE(console.find("tried " + loaded.string() + " and succeeded"), std::string::npos) << console;
 
     const std::vector<float> recorded = read_wav(dir / "patch" / "rec.wav");
     ASSERT_EQ(recorded.size(), 4096u);
@@ -140,30 +204,160 @@ TEST_P(PdFindsTheInstalledPackage, CreatesTheBoxWithoutPath)
 // Only the pd component: a whole install would rewrite the build's
 // install_manifest.txt, which the installed tree's suite reads.
 const InstallCase install_cases[] = {
-    {"CmakeInstallOfThePdComponentIntoDotLocal", ".local/lib/pd/extra/lanepick~",
+    {"CmakeInstallOfThePdComponentIntoDotLocal", ".local/lib/pd/extra",
      "'" LANEPICK_CMAKE_COMMAND "' --install '" LANEPICK_BUILD_DIR "' --component pd --prefix home/.local"},
-    {"CopiedIntoDotLocal", ".local/lib/pd/extra/lanepick~", ""},
-    {"CopiedIntoPdExternals", "pd-externals/lanepick~", ""},
+    {"CopiedIntoDotLocal", ".local/lib/pd/extra", ""},
+    {"CopiedIntoPdExternals", "pd-externals", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, PdFindsTheInstalledPackage, ::testing::ValuesIn(install_cases), case_name<InstallCase>);
+std::vector<InstallRun> install_runs()
+{
+    std::vector<InstallRun> runs;
+    for (const PdProgram &pd : pd_programs())
+        for (const InstallCase &c : install_cases)
+            for (const char *object : {"lanepick~", "mcs.lanepick~"})
+                runs.push_back({c, pd, object,
+                                (*pd.name == '\0' ? "" : std::string(pd.name) + "_") + c.name +
+                                    (std::string(object) == "lanepick~" ? "" : "_Variant")});
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PdFindsTheInstalledPackage, ::testing::ValuesIn(install_runs()),
+                         [](const ::testing::TestParamInfo<InstallRun> &info) { return info.param.name; });
+
+// ---- Help on a box ----------------------------------------------------------------------
+
+// Help on a box (Pd's popup menu, sent as the canvas' "done-popup 2 X Y")
+// opens the help patch of the box's class from the folder its external was
+// loaded from: the variant's own folder when it came first, else
+// lanepick~'s.
+struct HelpOnBoxCase {
+    const char *name;
+    std::vector<std::string> boxes; // one above the other, 50 pixels apart
+    const char *asked;              // the box whose help is asked for, the last
+    const char *folder;             // where its help patch is expected
+    bool multichannel;              // needs a Pd with multichannel signals
+};
+
+const HelpOnBoxCase help_on_box_cases[] = {
+    {"Lanepick", {"lanepick~ 2"}, "lanepick~", "lanepick~", false},
+    {"VariantAlone", {"mcs.lanepick~ 4"}, "mcs.lanepick~", "mcs.lanepick~", true},
+    {"VariantAfterLanepick", {"lanepick~ 2", "mcs.lanepick~ 4"}, "mcs.lanepick~", "lanepick~", true},
+};
+
+struct HelpOnBoxRun {
+    HelpOnBoxCase c;
+    PdProgram pd;
+    std::string name;
+};
+
+void PrintTo(const HelpOnBoxRun &r, std::ostream *os)
+{
+    *os << r.name;
+}
+
+class PdHelpOnABox : public ::testing::TestWithParam<HelpOnBoxRun> {};
+
+TEST_P(PdHelpOnABox, OpensTheHelpPatchOfItsClass)
+{
+    const HelpOnBoxRun &run = GetParam();
+    const fs::path dir = case_dir("help_on_box_" + run.name);
+    const fs::path extra = dir / "home" / ".local/lib/pd/extra";
+    fs::create_directories(extra);
+    for (const char *object : {"lanepick~", "mcs.lanepick~"})
+        fs::copy(packages / object, extra / object, fs::copy_options::recursive);
+    std::string patch = "#N canvas 0 0 600 400 12;\n";
+    for (size_t k = 0; k < run.c.boxes.size(); ++k)
+        patch += "#X obj 10 " + std::to_string(10 + 50 * k) + " " + run.c.boxes[k] + ";\n";
+    const size_t n = run.c.boxes.size();
+    const std::string y = std::to_string(15 + 50 * (n - 1));
+    patch += "#X obj 300 10 loadbang;\n#X obj 300 40 delay 10;\n#X msg 300 70 \\; pd-help.pd done-popup 2 15 " + y +
+             ";\n#X obj 300 130 delay 100;\n#X msg 300 160 \\; pd quit;\n";
+    auto connect = [&](size_t a, size_t b) {
+        patch += "#X connect " + std::to_string(n + a) + " 0 " + std::to_string(n + b) + " 0;\n";
+    };
+    connect(0, 1);
+    connect(1, 2);
+    connect(0, 3);
+    connect(3, 4);
+    spit(dir / "help.pd", patch);
+    ASSERT_EQ(run_pd(dir, "-verbose help.pd", dir / "home", run.pd.program), 0);
+    const std::string console = slurp(dir / "console.txt");
+    EXPECT_FALSE(says_failure(console)) << console;
+    const fs::path expected = extra / run.c.folder / (std::string(run.c.asked) + "-help.pd");
+    EXPECT_NE(console.find("tried " + expected.string() + " and succeeded"), std::string::npos) << console;
+}
+
+std::vector<HelpOnBoxRun> help_on_box_runs()
+{
+    std::vector<HelpOnBoxRun> runs;
+    for (const PdProgram &pd : pd_programs())
+        for (const HelpOnBoxCase &c : help_on_box_cases)
+            if (pd.multichannel || !c.multichannel)
+                runs.push_back({c, pd, (*pd.name == '\0' ? "" : std::string(pd.name) + "_") + c.name});
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PdHelpOnABox, ::testing::ValuesIn(help_on_box_runs()),
+                         [](const ::testing::TestParamInfo<HelpOnBoxRun> &info) { return info.param.name; });
 
 // ---- The help patch -------------------------------------------------------------------
 
-TEST(PdHelpPatch, OpensInBatchModeWithNothingOnTheConsole)
+// Each help patch in each Pd that can open it: the variant's needs
+// multichannel signals.
+struct HelpRun {
+    PdProgram pd;
+    fs::path help;
+    std::string name;
+};
+
+void PrintTo(const HelpRun &r, std::ostream *os)
 {
-    const fs::path dir = case_dir("help_patch_console");
+    *os << r.name;
+}
+
+std::vector<HelpRun> help_runs()
+{
+    std::vector<HelpRun> runs;
+    for (const PdProgram &pd : pd_programs()) {
+        const std::string prefix = *pd.name == '\0' ? "" : std::string(pd.name) + "_";
+        runs.push_back({pd, help_patch, prefix + "Lanepick"});
+        if (pd.multichannel) runs.push_back({pd, variant_help_patch, prefix + "McsLanepick"});
+    }
+    return runs;
+}
+
+class PdHelpPatchOpens : public ::testing::TestWithParam<HelpRun> {};
+
+TEST_P(PdHelpPatchOpens, InBatchModeWithNothingOnTheConsole)
+{
+    const HelpRun &run = GetParam();
+    const fs::path dir = case_dir("help_patch_console_" + run.name);
     spit(dir / "quit.pd", quitter);
-    ASSERT_EQ(run_pd(dir, quoted(help_patch) + " quit.pd", dir / "home"), 0);
+    ASSERT_EQ(run_pd(dir, quoted(run.help) + " quit.pd", dir / "home", run.pd.program), 0);
     EXPECT_EQ(slurp(dir / "console.txt"), "");
 }
 
+INSTANTIATE_TEST_SUITE_P(Patches, PdHelpPatchOpens, ::testing::ValuesIn(help_runs()),
+                         [](const ::testing::TestParamInfo<HelpRun> &info) { return info.param.name; });
+
 TEST(PdHelpPatch, NamesTheVersionAndLicence)
 {
-    const std::string help = slurp(help_patch);
-    EXPECT_NE(help.find("lanepick " LANEPICK_VERSION), std::string::npos);
-    EXPECT_NE(help.find("BSD 3-Clause"), std::string::npos);
-    EXPECT_EQ(help.find("@PROJECT"), std::string::npos);
+    for (const fs::path &patch : {help_patch, variant_help_patch}) {
+        const std::string help = slurp(patch);
+        EXPECT_NE(help.find("lanepick " LANEPICK_VERSION), std::string::npos) << patch;
+        EXPECT_NE(help.find("BSD 3-Clause"), std::string::npos) << patch;
+        EXPECT_EQ(help.find("@PROJECT"), std::string::npos) << patch;
+    }
+}
+
+// Help on a box opens NAME-help.pd from the folder its external was loaded
+// from: whichever folder that is, both help patches are there.
+TEST(PdHelpPatch, BothArePutBesideEachExternal)
+{
+    for (const char *object : {"lanepick~", "mcs.lanepick~"})
+        for (const fs::path &patch : {help_patch, variant_help_patch})
+            EXPECT_EQ(slurp(packages / object / patch.filename()), slurp(patch)) << object << "/" << patch.filename();
 }
 
 // The reference subpatch names every message and attribute.
@@ -201,17 +395,22 @@ struct Recording {
     std::vector<float> in[4]; // in[k], the input in inlet k
 };
 
-Recording play_example(const std::string &canvas, const std::string &click, int frames)
+// For the variant's help, the inputs are those joined by the [snake~ in N]
+// in its inlet 1, and Pd the first Pd with multichannel signals.
+Recording play_example(const std::string &canvas, const std::string &click, int frames,
+                       const std::string &object = "lanepick~")
 {
-    std::string help = slurp(help_patch);
+    const bool variant = object == "mcs.lanepick~";
+    const fs::path patch = variant ? variant_help_patch : help_patch;
+    std::string help = slurp(patch);
     std::vector<std::string> problems;
     const std::vector<pd_layout::Canvas> all = pd_layout::canvases(help, problems);
     const auto c = std::find_if(all.begin(), all.end(), [&](const pd_layout::Canvas &k) { return k.name == canvas; });
     EXPECT_NE(c, all.end()) << canvas;
     if (c == all.end()) return {};
     const auto &items = c->items;
-    const auto box = std::find_if(items.begin(), items.end(), [](const pd_layout::Item &i) {
-        return i.kind == "obj" && i.text.starts_with("lanepick~ ");
+    const auto box = std::find_if(items.begin(), items.end(), [&](const pd_layout::Item &i) {
+        return i.kind == "obj" && i.text.starts_with(object + " ");
     });
     EXPECT_NE(box, items.end()) << canvas;
     if (box == items.end()) return {};
@@ -222,6 +421,12 @@ Recording play_example(const std::string &canvas, const std::string &click, int 
         if (cord.to != lanepick || cord.inlet > 3) continue;
         if (cord.inlet == 0 && items[static_cast<size_t>(cord.from)].text == click) clicked = cord.from;
         if (cord.inlet > 0) inputs[cord.inlet] = cord.from;
+    }
+    if (variant && inputs[1] >= 0 && items[static_cast<size_t>(inputs[1])].text.starts_with("snake~ in")) {
+        const int snake = inputs[1];
+        inputs[1] = -1;
+        for (const pd_layout::Cord &cord : c->cords)
+            if (cord.to == snake && cord.inlet < 3) inputs[cord.inlet + 1] = cord.from;
     }
     EXPECT_TRUE(click.empty() || clicked >= 0) << "no message box " << click << " into " << box->text;
 
@@ -274,9 +479,12 @@ Recording play_example(const std::string &canvas, const std::string &click, int 
         help.insert(restore, added);
     }
 
-    const fs::path dir = case_dir("help_patch_plays_" + (canvas.empty() ? std::string("main") : canvas));
+    const fs::path dir = case_dir("help_patch_plays_" + std::string(variant ? "variant_" : "") +
+                                  (canvas.empty() ? std::string("main") : canvas));
     spit(dir / "help.pd", help);
-    EXPECT_EQ(run_pd(dir, "-path " + quoted(package) + " help.pd", dir / "home"), 0);
+    const char *program = LANEPICK_PD_PROGRAM;
+    if (variant) program = *LANEPICK_PD055_PROGRAM != '\0' ? LANEPICK_PD055_PROGRAM : LANEPICK_PD64_PROGRAM;
+    EXPECT_EQ(run_pd(dir, "-path " + quoted(patch.parent_path()) + " help.pd", dir / "home", program), 0);
     // soundfiler reports the peak of every file it writes; nothing else may be said.
     const std::string console = slurp(dir / "console.txt");
     EXPECT_FALSE(says_failure(console)) << console;
@@ -311,12 +519,35 @@ TEST(PdHelpPatch, SignalControlExamplePlays)
     for (size_t i = 23500; i < 43000; ++i) ASSERT_EQ(r.out[i], r.in[1][i]) << "sample " << i;
 }
 
+// The variant's first channel at first, then "next" crossfades to its second.
+TEST(PdHelpPatch, VariantExamplePlays)
+{
+    if (*LANEPICK_PD055_PROGRAM == '\0' && *LANEPICK_PD64_PROGRAM == '\0')
+        GTEST_SKIP() << "no Pd with multichannel signals in this build";
+    const Recording r = play_example("", "next", 8192, "mcs.lanepick~");
+    ASSERT_EQ(r.out.size(), 8192u);
+    ASSERT_EQ(r.in[1].size(), 8192u);
+    ASSERT_EQ(r.in[2].size(), 8192u);
+    for (size_t i = 0; i < 1024; ++i) ASSERT_EQ(r.out[i], r.in[1][i]) << "sample " << i;
+    // The fade of 50 ms is over by 4000.
+    for (size_t i = 4000; i < r.out.size(); ++i) ASSERT_EQ(r.out[i], r.in[2][i]) << "sample " << i;
+    EXPECT_TRUE(std::any_of(r.out.begin(), r.out.end(), [](float v) { return v != 0.0f; }));
+}
+
 TEST(PdHelpPatch, LaidOutWithoutOverlaps)
 {
     const std::string help = slurp(help_patch);
     for (const std::string &finding : pd_layout::findings(help)) ADD_FAILURE() << finding;
     std::vector<std::string> problems;
     EXPECT_GE(pd_layout::canvases(help, problems).size(), 4u);
+}
+
+TEST(PdHelpPatch, VariantLaidOutWithoutOverlaps)
+{
+    const std::string help = slurp(variant_help_patch);
+    for (const std::string &finding : pd_layout::findings(help)) ADD_FAILURE() << finding;
+    std::vector<std::string> problems;
+    EXPECT_GE(pd_layout::canvases(help, problems).size(), 2u);
 }
 
 // A comment planted on the title box of a copy, and one in the reference
