@@ -219,19 +219,28 @@ for bits in 32 64; do
   report "$file"
 done
 
+# The error lines of the console file $1, without Windows' line ends.
+console_errors() {
+  [ ! -f "$1" ] || tr -d '\r' <"$1" | grep -iE "error|couldn't create" || true
+}
+
 # pd_windows PRECISION DIR ARGUMENT...: Pd for Windows (float or double) in
 # DIR, headless, its console into DIR/console.txt. The problems found go to
-# the array problems; where the console must be empty, so says EMPTY=1.
+# the array problems; where the console must be empty, so says EMPTY=1, and
+# where it must say the errors of a native Pd's console (those a case
+# expects) and no others, EXPECTED names that console's file.
 pd_windows() {
-  local precision=$1 dir=$2 status=0
+  local precision=$1 dir=$2 status=0 said expected
   shift 2
   (cd "$dir" && timeout 120 "$run" "$prefix" "$build/pd/$precision/bin/pd.com" -nogui -batch -nosound -noprefs \
     -stderr -r 44100 "$@" >console.txt 2>&1) || status=$?
   [ "$status" = 0 ] || problems+=("Pd exited $status: $(tail -c 300 "$dir/console.txt")")
+  said=$(console_errors "$dir/console.txt")
+  expected=$(console_errors "${EXPECTED:-}")
   if [ "${EMPTY:-0}" = 1 ] && [ -s "$dir/console.txt" ]; then
     problems+=("the console says: $(head -c 300 "$dir/console.txt")")
-  elif grep -iqE "error|couldn't create" "$dir/console.txt"; then
-    problems+=("the console: $(grep -iE "error|couldn't create" "$dir/console.txt" | head -3 | paste -sd ' ')")
+  elif [ "$said" != "$expected" ]; then
+    problems+=("the console: $(printf '%s\n' "$said" | head -3 | paste -sd ' ')")
   fi
 }
 
@@ -275,32 +284,46 @@ rm -rf "$runs"
 mkdir -p "$runs/Pd externals"
 cp -r "$native_package"/. "$runs/Pd externals/"
 
+# The float Pd plays the scenarios of Linux's Pd 0.55 and pd64 those of
+# Linux's pd64, where the native suite played them (mcs.lanepick~'s among
+# them); else those of the machine's Pd.
+kind_of() {
+  case $(basename "$1") in
+    Pd055_*) echo float ;;
+    Pd64_*) echo double ;;
+    *) if compgen -G "$native/tests/pd/runs/Pd055_*" >/dev/null; then echo none; else echo both; fi ;;
+  esac
+}
+
 say "playing the scenarios in Pd for Windows under wine, float and pd64, with -path \"$search\""
-scenarios=()
+declare -A first_played # the first scenario each precision played
 for scenario in "$native"/tests/pd/runs/*/; do
   scenario=${scenario%/}
   [ -f "$scenario/case.pd" ] && [ -f "$scenario/out0.wav" ] && [ -f "$scenario/box0.score" ] || continue
-  scenarios+=("$scenario")
+  kind=$(kind_of "$scenario")
+  [ "$kind" != none ] || continue
   for precision in float double; do
+    [ "$kind" = both ] || [ "$kind" = "$precision" ] || continue
+    [ -n "${first_played[$precision]:-}" ] || first_played[$precision]=$scenario
     dir="$runs/$precision/$(basename "$scenario")"
     prepare "$precision" "$scenario" "$dir"
     problems=()
-    pd_windows "$precision" "$dir" -path "$search" case.pd
+    EXPECTED="$scenario/console.txt" pd_windows "$precision" "$dir" -path "$runs/Pd externals" -path "$search" case.pd
     [ ${#problems[@]} != 0 ] || compare_recordings "$precision" "$scenario" "$dir"
     report "$precision $(basename "$scenario")"
   done
 done
-if [ ${#scenarios[@]} = 0 ]; then
-  say "FAILED: the native Pd suite left no scenarios"
+if [ -z "${first_played[float]:-}" ] || [ -z "${first_played[double]:-}" ]; then
+  say "FAILED: the native Pd suite left no scenarios for the float Pd or pd64"
   exit 1
 fi
 
 # The comparison of pd64's recordings sees one changed bit.
 problems=()
 tampered="$runs/tampered"
-cp -r "$runs/double/$(basename "${scenarios[0]}")" "$tampered"
+cp -r "$runs/double/$(basename "${first_played[double]}")" "$tampered"
 printf '\001' | dd of="$tampered/out0.wav" bs=1 seek=$(($(stat -c %s "$tampered/out0.wav") - 8)) conv=notrunc status=none
-if python3 "$root/tests/windows/pd64_recordings.py" "${scenarios[0]}" "$tampered" >"$tampered/compared.txt"; then
+if python3 "$root/tests/windows/pd64_recordings.py" "${first_played[double]}" "$tampered" >"$tampered/compared.txt"; then
   problems+=("a recording with one changed bit passed for the renderer's")
 fi
 report "pd64's comparison finds a changed bit"
@@ -318,7 +341,7 @@ for precision in float double; do
     mkdir -p "$dir"
     printf '%s\n' "$quitter" >"$dir/quit.pd"
     problems=()
-    EMPTY=1 pd_windows "$precision" "$dir" -path "$search" "$help" quit.pd
+    EMPTY=1 pd_windows "$precision" "$dir" -path "$runs/Pd externals" -path "$search" "$help" quit.pd
     report "$precision opens $(basename "$help") with nothing on the console"
   done
 done
@@ -355,12 +378,12 @@ for precision in float double; do
   bits=32
   [ "$precision" = float ] || bits=64
   dir="$runs/installed $precision"
-  prepare "$precision" "${scenarios[0]}" "$dir"
+  prepare "$precision" "${first_played[$precision]}" "$dir"
   problems=()
   pd_windows "$precision" "$dir" -verbose case.pd
   grep -qF "AppData/Roaming/Pd/lanepick~/lanepick~.windows-amd64-$bits.dll and succeeded" "$dir/console.txt" ||
     problems+=("Pd did not load lanepick~.windows-amd64-$bits.dll from the user's folder")
-  [ ${#problems[@]} != 0 ] || compare_recordings "$precision" "${scenarios[0]}" "$dir"
+  [ ${#problems[@]} != 0 ] || compare_recordings "$precision" "${first_played[$precision]}" "$dir"
   report "$precision finds the package in %APPDATA%\\Pd"
 done
 remove_installed
