@@ -1,12 +1,11 @@
 // The bridge's Pd half: Pd classes and boxes, their messages, DSP setup and
-// the perform routine that converts between Pd's 32-bit signal vectors and
-// the host's 64-bit ones.
+// the perform routine that hands Pd's signal vectors to the module.
 #include <dlfcn.h>
 
-#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "pdhost/pd.h"
@@ -19,6 +18,7 @@ extern "C" {
 }
 
 static_assert(offsetof(t_symbol, s_name) == 0, "a Pd symbol serves as a host symbol");
+static_assert(std::is_same_v<t_sample, pdhost::sample>, "the bridge's halves agree on Pd's sample type");
 
 namespace {
 
@@ -54,10 +54,9 @@ struct Box {
     int32_t frames;
     size_t dsp_size;      // bytes of dsp_block
     void *dsp_block;      // everything below lives in this one block
-    double *samples;      // inlets + 1 vectors of frames: the inputs, then the output
-    double **ins;         // inlets pointers into samples
     t_sample **pd_ins;    // Pd's input vectors
-    t_sample *pd_out;     // Pd's vector for the first signal outlet, or null
+    t_sample *out;        // Pd's vector for the first signal outlet, or with none discard
+    t_sample *discard;    // frames samples that a box without a signal outlet writes, or null
     int16_t *connections; // signal connections of each inlet
 };
 
@@ -128,26 +127,27 @@ void box_anything(Box *x, t_symbol *s, int argc, t_atom *argv)
     pdhost::host::message(x->record, s, argc, args.data());
 }
 
-// Makes room for inlets input vectors and one output vector of frames samples.
-bool size_buffers(Box *x, int32_t inlets, int32_t frames)
+// Makes room for the pointers to inlets input vectors and their connection
+// counts, and for a vector of frames samples to discard when the box has no
+// signal outlet.
+bool size_buffers(Box *x, int32_t inlets, int32_t frames, bool discard)
 {
-    if (x->dsp_block != nullptr && x->inlets == inlets && x->frames == frames) return true;
-    const size_t vectors = static_cast<size_t>(inlets) + 1;
-    const size_t sample_bytes = vectors * static_cast<size_t>(frames) * sizeof(double);
-    const size_t pointer_bytes = static_cast<size_t>(inlets) * (sizeof(double *) + sizeof(t_sample *));
-    const size_t size = sample_bytes + pointer_bytes + static_cast<size_t>(inlets) * sizeof(int16_t);
+    if (x->dsp_block != nullptr && x->inlets == inlets && x->frames == frames && (x->discard != nullptr) == discard)
+        return true;
+    const size_t discard_bytes = discard ? static_cast<size_t>(frames) * sizeof(t_sample) : 0;
+    const size_t pointer_bytes = static_cast<size_t>(inlets) * sizeof(t_sample *);
+    const size_t size = discard_bytes + pointer_bytes + static_cast<size_t>(inlets) * sizeof(int16_t);
     if (x->dsp_block != nullptr) freebytes(x->dsp_block, x->dsp_size);
+    x->discard = nullptr;
     x->dsp_block = getbytes(size);
     if (x->dsp_block == nullptr) return false;
     x->dsp_size = size;
     x->inlets = inlets;
     x->frames = frames;
     char *p = static_cast<char *>(x->dsp_block);
-    x->samples = reinterpret_cast<double *>(p);
-    x->ins = reinterpret_cast<double **>(p + sample_bytes);
-    x->pd_ins = reinterpret_cast<t_sample **>(x->ins + inlets);
+    if (discard) x->discard = reinterpret_cast<t_sample *>(p);
+    x->pd_ins = reinterpret_cast<t_sample **>(p + discard_bytes);
     x->connections = reinterpret_cast<int16_t *>(x->pd_ins + inlets);
-    for (int32_t k = 0; k < inlets; ++k) x->ins[k] = x->samples + static_cast<size_t>(k) * frames;
     return true;
 }
 
@@ -166,49 +166,12 @@ void count_connections(Box *x)
     }
 }
 
-// The conversions in runs of eight, which the compiler turns into vector
-// instructions at any optimisation level that vectorises at all. On x86-64 a
-// second copy for AVX2, chosen when the external loads on a machine that has
-// it, converts twice as many samples an instruction.
-#if defined(__x86_64__)
-#define CONVERSION_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define CONVERSION_CLONES
-#endif
-
-CONVERSION_CLONES void widen(const t_sample *in, double *out, int32_t frames)
-{
-    int32_t i = 0;
-    for (; i + 8 <= frames; i += 8)
-        for (int32_t j = 0; j < 8; ++j) out[i + j] = in[i + j];
-    for (; i < frames; ++i) out[i] = in[i];
-}
-
-CONVERSION_CLONES void narrow(const double *in, t_sample *out, int32_t frames)
-{
-    int32_t i = 0;
-    for (; i + 8 <= frames; i += 8)
-        for (int32_t j = 0; j < 8; ++j) out[i + j] = static_cast<t_sample>(in[i + j]);
-    for (; i < frames; ++i) out[i] = static_cast<t_sample>(in[i]);
-}
-
+// Pd's vectors go to the module as they are: an output vector that is one of
+// the inputs is for the module to handle.
 t_int *box_perform(t_int *w)
 {
     auto *x = reinterpret_cast<Box *>(w[1]);
-    const auto frames = static_cast<int32_t>(w[2]);
-    // Every input is read before the output is written: Pd may hand the
-    // same vector as an input and as the output.
-    for (int32_t k = 0; k < x->inlets; ++k) {
-        const t_sample *in = x->pd_ins[k];
-        double *d = x->ins[k];
-        // Pd fills the vector of an inlet without a cord with the inlet's
-        // one value: it is converted again only when that value changes.
-        if (x->connections[k] == 0 && std::bit_cast<uint64_t>(d[0]) == std::bit_cast<uint64_t>(double{in[0]})) continue;
-        widen(in, d, frames);
-    }
-    double *out = x->samples + static_cast<size_t>(x->inlets) * frames;
-    pdhost::host::perform(x->record, x->ins, x->inlets, out, frames);
-    if (x->pd_out != nullptr) narrow(out, x->pd_out, frames);
+    pdhost::host::perform(x->record, x->pd_ins, x->inlets, x->out, static_cast<int32_t>(w[2]));
     return w + 3;
 }
 
@@ -218,18 +181,18 @@ void box_dsp(Box *x, t_signal **sp)
     const int outlets = x->signal_outlets;
     const int32_t frames = sp[0]->s_n;
     for (int k = 1; k < outlets; ++k) dsp_add_zero(sp[inlets + k]->s_vec, frames);
-    if (!size_buffers(x, inlets, frames)) {
+    if (!size_buffers(x, inlets, frames, outlets == 0)) {
         pd_error(x, "%s: out of memory for DSP", class_getname(pd_class(&x->object.ob_pd)));
         if (outlets > 0) dsp_add_zero(sp[inlets]->s_vec, frames);
         return;
     }
     for (int32_t k = 0; k < inlets; ++k) x->pd_ins[k] = sp[k]->s_vec;
-    x->pd_out = outlets > 0 ? sp[inlets]->s_vec : nullptr;
+    x->out = outlets > 0 ? sp[inlets]->s_vec : x->discard;
     count_connections(x);
     if (pdhost::host::dsp(x->record, x->connections, inlets, sp[0]->s_sr, frames))
         dsp_add(box_perform, 2, x, static_cast<t_int>(frames));
-    else if (x->pd_out != nullptr)
-        dsp_add_zero(x->pd_out, frames);
+    else if (outlets > 0)
+        dsp_add_zero(x->out, frames);
 }
 
 } // namespace
