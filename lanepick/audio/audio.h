@@ -77,26 +77,22 @@ void lanepick_apply_pending(lanepick_object *x) LANEPICK_NONBLOCKING;
 void lanepick_drain_pending(lanepick_object *x) LANEPICK_NONBLOCKING;
 
 // Selection by messages: the selection handed over, or while slots ramp the
-// sum of the ramping inputs weighted by their gains. Float vectors are
-// computed in double, each output sample rounded once: the double routine's
-// output on the same values, rounded. [audio-thread]
+// sum of the ramping inputs weighted by their gains. [audio-thread]
 void lanepick_perform_control(lanepick_object *x, quor_dsp_chain *chain, double **ins, int32_t input_count,
                               double **outs, int32_t output_count, int32_t frames, int32_t flags,
                               void *user) LANEPICK_NONBLOCKING;
-void lanepick_perform_control(lanepick_object *x, quor_dsp_chain *chain, float **ins, int32_t input_count, float **outs,
-                              int32_t output_count, int32_t frames, int32_t flags, void *user) LANEPICK_NONBLOCKING;
 
-// Selection by the control signal, sample by sample, with step mode; float
-// vectors as in lanepick_perform_control. [audio-thread]
+// Selection by the control signal, sample by sample, with step mode.
+// [audio-thread]
 void lanepick_perform_signal(lanepick_object *x, quor_dsp_chain *chain, double **ins, int32_t input_count,
                              double **outs, int32_t output_count, int32_t frames, int32_t flags,
                              void *user) LANEPICK_NONBLOCKING;
-void lanepick_perform_signal(lanepick_object *x, quor_dsp_chain *chain, float **ins, int32_t input_count, float **outs,
-                             int32_t output_count, int32_t frames, int32_t flags, void *user) LANEPICK_NONBLOCKING;
 
-// The two routines with the host's own signatures (quor_perform64, and
-// quor_perform32 for hosts whose vectors are floats), as DSP setup hands
-// them to the chain. [audio-thread]
+// The two routines with the host's own signatures, as DSP setup hands them
+// to the chain: quor_perform64, and quor_perform32 for hosts whose vectors
+// are floats. The float routines compute in double and round each output
+// sample once: the double routine's output on the same values, rounded.
+// [audio-thread]
 void lanepick_perform_control64(void *x, quor_dsp_chain *chain, double **ins, int32_t input_count, double **outs,
                                 int32_t output_count, int32_t frames, int32_t flags, void *user) LANEPICK_NONBLOCKING;
 void lanepick_perform_signal64(void *x, quor_dsp_chain *chain, double **ins, int32_t input_count, double **outs,

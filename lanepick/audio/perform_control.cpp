@@ -46,12 +46,6 @@ void lanepick_perform_control(lanepick_object *x, quor_dsp_chain *, double **ins
     perform_control(x, ins, input_count, outs, frames);
 }
 
-void lanepick_perform_control(lanepick_object *x, quor_dsp_chain *, float **ins, int32_t input_count, float **outs,
-                              int32_t, int32_t frames, int32_t, void *)
-{
-    perform_control(x, ins, input_count, outs, frames);
-}
-
 void lanepick_perform_control64(void *x, quor_dsp_chain *chain, double **ins, int32_t input_count, double **outs,
                                 int32_t output_count, int32_t frames, int32_t flags, void *user)
 {
@@ -59,9 +53,8 @@ void lanepick_perform_control64(void *x, quor_dsp_chain *chain, double **ins, in
                              flags, user);
 }
 
-void lanepick_perform_control32(void *x, quor_dsp_chain *chain, float **ins, int32_t input_count, float **outs,
-                                int32_t output_count, int32_t frames, int32_t flags, void *user)
+void lanepick_perform_control32(void *x, quor_dsp_chain *, float **ins, int32_t input_count, float **outs, int32_t,
+                                int32_t frames, int32_t, void *)
 {
-    lanepick_perform_control(static_cast<lanepick_object *>(x), chain, ins, input_count, outs, output_count, frames,
-                             flags, user);
+    perform_control(static_cast<lanepick_object *>(x), ins, input_count, outs, frames);
 }

@@ -132,9 +132,11 @@ void mix_chunk(double *sum, const Sample *const *inputs, lanepick_ramp *ramps, c
 }
 
 // One sample in one pass over the list, which a control signal that changes
-// at every sample asks for.
+// at every sample asks for. Inlined at every call, so that a single sample
+// pays for no call of its own.
 template <bool shaped, typename Sample>
-int32_t mix_one_sample(lanepick_object *x, const Sample *const *inputs, int32_t selectable, int32_t at, Sample *out)
+[[gnu::always_inline]] inline int32_t mix_one_sample(lanepick_object *x, const Sample *const *inputs,
+                                                     int32_t selectable, int32_t at, Sample *out)
 {
     lanepick_ramp *const ramps = x->ramps;
     int32_t *const list = x->ramping;
@@ -182,10 +184,11 @@ template <bool shaped, typename Sample>
         const bool buffered = aliased || (!std::is_same_v<Sample, double> && listed > 8);
         if (buffered) n = std::min(n, chunk_frames);
         double buffer[chunk_frames];
-        if (buffered)
+        // One call of mix_chunk for doubles, which the compiler then inlines.
+        if constexpr (std::is_same_v<Sample, double>)
+            mix_chunk<shaped>(buffered ? buffer : out + done, inputs, ramps, list, listed, from + done, n);
+        else if (buffered)
             mix_chunk<shaped>(buffer, inputs, ramps, list, listed, from + done, n);
-        else if constexpr (std::is_same_v<Sample, double>)
-            mix_chunk<shaped>(out + done, inputs, ramps, list, listed, from + done, n);
         else
             mix_up_to_eight<true, shaped>(out + done, inputs, ramps, list, listed, from + done, n);
 

@@ -284,14 +284,14 @@ int run_trial(Random &r, const Scenario &s, Routine routine, bool floats)
                 lanepick_perform_control(pair.fast.get(), nullptr, at_fast.data(), count, outs, 1, n, 0, nullptr);
                 lanepick_reference::perform_control(pair.slow.get(), at_slow.data(), count, target_slow + from, n);
                 if (floats)
-                    lanepick_perform_control(pair.single.get(), nullptr, at_single.data(), count, outs_single, 1, n, 0,
-                                             nullptr);
+                    lanepick_perform_control32(pair.single.get(), nullptr, at_single.data(), count, outs_single, 1, n,
+                                               0, nullptr);
             } else {
                 lanepick_perform_signal(pair.fast.get(), nullptr, at_fast.data(), count, outs, 1, n, 0, nullptr);
                 lanepick_reference::perform_signal(pair.slow.get(), at_slow.data(), count, target_slow + from, n);
                 if (floats)
-                    lanepick_perform_signal(pair.single.get(), nullptr, at_single.data(), count, outs_single, 1, n, 0,
-                                            nullptr);
+                    lanepick_perform_signal32(pair.single.get(), nullptr, at_single.data(), count, outs_single, 1, n, 0,
+                                              nullptr);
             }
         }
 
