@@ -49,6 +49,18 @@ QUOR_AUDIO_API void z_dsp_free(quor_signal_object *x);
  * to it. [message-thread & audio-idle] */
 QUOR_AUDIO_API quor_error dsp_add64(quor_dsp_chain *chain, void *x, quor_perform64 perform, int32_t flags, void *user);
 
+/* A perform routine for hosts whose signal vectors are 32-bit floats: called
+ * as a quor_perform64 is, with vectors of 32-bit floats. [audio-thread] */
+typedef void (*quor_perform32)(void *x, quor_dsp_chain *chain, float **ins, int32_t input_count, float **outs,
+                               int32_t output_count, int32_t frames, int32_t flags, void *user);
+
+/* Adds a quor_perform32 of x to the chain being built, as dsp_add64 adds a
+ * quor_perform64. Only hosts whose signal vectors are 32-bit floats have it,
+ * in place of dsp_add64, and they build the modules they load with
+ * QUOR_FLOAT_VECTORS defined, so that a module's DSP setup calls the one its
+ * host has. [message-thread & audio-idle] */
+QUOR_AUDIO_API quor_error dsp_add32(quor_dsp_chain *chain, void *x, quor_perform32 perform, int32_t flags, void *user);
+
 /* Non-zero while audio runs. [thread-safe] */
 QUOR_AUDIO_API quor_int sys_getdspstate(void);
 

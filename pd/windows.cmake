@@ -1,9 +1,10 @@
 # lanepick~ for Pd on Windows: one DLL for each Pd precision, linked against
 # the pd.dll of a Pd for Windows built from source (windows/pd.sh), in
-# pd/ of the build. The module, the boundary's shared half and the Pd bridge
-# are compiled anew for them, once, with the boundary linked in rather than
-# imported (QUOR_LINKED_IN); only the bridge's Pd half, which speaks Pd's
-# API, is compiled for each precision. A DLL exports only Pd's setup routine.
+# pd/ of the build. The module and the boundary's shared half are compiled
+# anew for them, once, with the boundary linked in rather than imported
+# (QUOR_LINKED_IN); the Pd bridge, which speaks Pd's API in Pd's sample type,
+# and the module's DSP setup, which adds the routine of that sample type, are
+# compiled for each precision. A DLL exports only Pd's setup routines.
 # The C++ run-time, libgcc and winpthreads are linked in: beside the external
 # a user needs nothing but Pd's own files.
 set(lanepick_pd_roots "${LANEPICK_PD_WINDOWS}" "${LANEPICK_PD64_WINDOWS}")
@@ -29,9 +30,9 @@ foreach(part lanepick_core lanepick_audio lanepick_handover hostbase)
   endif()
   list(APPEND lanepick_pd_windows_sources ${part_sources})
 endforeach()
+set(lanepick_pd_dsp_setup ${PROJECT_SOURCE_DIR}/lanepick/message/dsp_setup.cpp)
+list(REMOVE_ITEM lanepick_pd_windows_sources ${lanepick_pd_dsp_setup})
 file(GLOB lanepick_pdhost_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/pdhost/*.cpp)
-list(REMOVE_ITEM lanepick_pdhost_sources ${PROJECT_SOURCE_DIR}/pdhost/pd.cpp)
-list(APPEND lanepick_pd_windows_sources ${lanepick_pdhost_sources})
 
 add_library(lanepick_pd_windows_objects OBJECT ${lanepick_pd_windows_sources})
 target_include_directories(lanepick_pd_windows_objects PRIVATE ${PROJECT_SOURCE_DIR})
@@ -45,9 +46,17 @@ function(lanepick_pd_windows target floatsize pd_root file_name)
     message(STATUS "${file_name}: no Pd for Windows in ${pd_root} (windows/pd.sh builds it); not built")
     return()
   endif()
-  add_library(${target} MODULE ${PROJECT_SOURCE_DIR}/pdhost/pd.cpp $<TARGET_OBJECTS:lanepick_pd_windows_objects>)
+  # Float Pd's DSP setup adds the float routines.
+  add_library(${target}_dsp_setup OBJECT ${lanepick_pd_dsp_setup})
+  target_include_directories(${target}_dsp_setup PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${target}_dsp_setup PRIVATE QUOR_LINKED_IN
+    $<$<EQUAL:${floatsize},32>:QUOR_FLOAT_VECTORS>)
+  target_compile_options(${target}_dsp_setup PRIVATE -fno-exceptions)
+  set_target_properties(${target}_dsp_setup PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  add_library(${target} MODULE ${lanepick_pdhost_sources} $<TARGET_OBJECTS:${target}_dsp_setup>
+    $<TARGET_OBJECTS:lanepick_pd_windows_objects>)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${pd_root}/src)
-  target_compile_definitions(${target} PRIVATE PD_FLOATSIZE=${floatsize})
+  target_compile_definitions(${target} PRIVATE PD_FLOATSIZE=${floatsize} QUOR_LINKED_IN)
   target_link_libraries(${target} PRIVATE ${pd_root}/bin/pd.dll)
   target_link_options(${target} PRIVATE -static)
   set_target_properties(${target} PROPERTIES

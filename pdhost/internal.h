@@ -36,10 +36,13 @@ struct Hashtab {
     quor_class *owner;
 };
 
+// The perform routine that takes Pd's own vectors.
+using Perform = std::conditional_t<std::is_same_v<sample, float>, quor_perform32, quor_perform64>;
+
 // What the bridge keeps beside every instance (quor_object::host).
 struct Side {
-    void *box;              // the Pd box that carries the record
-    quor_perform64 perform; // added at the last DSP setup; null after z_dsp_free
+    void *box;       // the Pd box that carries the record
+    Perform perform; // added at the last DSP setup; null after z_dsp_free
     void *user;
     bool building; // inside the record's "dsp64"
     // While building, the channels of each of channel_inlets inlets, for

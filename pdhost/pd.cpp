@@ -1,8 +1,8 @@
 // The bridge's Pd half: Pd classes and boxes, their messages, DSP setup and
-// the perform routine that converts between Pd's signal vectors and the
-// host's 64-bit ones. Built once for Pd's float build and once for
-// double-precision Pd (PD_FLOATSIZE 64). Multichannel signals (Pd 0.54 and
-// later) are used where the Pd that loads the external has them.
+// the perform routine that hands Pd's signal vectors to the module. Built
+// once for Pd's float build and once for double-precision Pd (PD_FLOATSIZE
+// 64). Multichannel signals (Pd 0.54 and later) are used where the Pd that
+// loads the external has them.
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
@@ -12,10 +12,10 @@
 #endif
 
 #include <algorithm>
-#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "pdhost/pd.h"
@@ -28,6 +28,7 @@ extern "C" {
 }
 
 static_assert(offsetof(t_symbol, s_name) == 0, "a Pd symbol serves as a host symbol");
+static_assert(std::is_same_v<t_sample, pdhost::sample>, "the bridge's halves agree on Pd's sample type");
 
 namespace {
 
@@ -51,13 +52,10 @@ const char *const new_class_name = PD_FUNCTION(class_new);
 #undef PD_FUNCTION
 #undef PD_FUNCTION_TEXT
 
-// Pd 0.54's class flags for boxes that take multichannel signals and for
-// boxes that take the one value of a signal inlet without a cord instead of
-// a vector filled with it, and the start of its signal record; the external
-// may be built with an older header, and uses these only in a Pd that has
-// multichannel signals.
+// Pd 0.54's class flag for boxes that take multichannel signals, and the
+// start of its signal record; the external may be built with an older
+// header, and uses these only in a Pd that has multichannel signals.
 constexpr int class_multichannel = 0x10;
-constexpr int class_nopromotesig = 0x20;
 struct MultichannelSignal {
     int length;
     t_sample *vec; // channels vectors of length samples, one after the other
@@ -65,7 +63,7 @@ struct MultichannelSignal {
     int channels;
 };
 #if defined(CLASS_MULTICHANNEL)
-static_assert(CLASS_MULTICHANNEL == class_multichannel && CLASS_NOPROMOTESIG == class_nopromotesig);
+static_assert(CLASS_MULTICHANNEL == class_multichannel);
 static_assert(offsetof(t_signal, s_nchans) == offsetof(MultichannelSignal, channels));
 #endif
 
@@ -112,13 +110,11 @@ struct Box {
     // Sized at DSP setup and kept until the next one; perform allocates nothing.
     int32_t inlets; // input vectors: one per channel of each signal inlet
     int32_t frames;
-    size_t dsp_size;      // bytes of dsp_block
-    void *dsp_block;      // everything below lives in this one block
-    double *samples;      // inlets + 1 vectors of frames: the inputs, then the output
-    double **ins;         // inlets pointers into samples
-    t_sample **pd_ins;    // Pd's input vectors
-    t_sample *pd_out;     // Pd's vector for the first signal outlet, or null
-    int16_t *connections; // signal connections of the inlet of each input vector
+    size_t dsp_size;   // bytes of dsp_block
+    void *dsp_block;   // holds pd_ins and discard
+    t_sample **pd_ins; // Pd's input vectors
+    t_sample *out;     // Pd's vector for the first signal outlet, or with none discard
+    t_sample *discard; // frames samples that a box without a signal outlet writes, or null
 };
 
 struct Registered {
@@ -219,26 +215,25 @@ void box_anything(Box *x, t_symbol *s, int argc, t_atom *argv)
     pdhost::host::message(x->record, s, argc, args.data());
 }
 
-// Makes room for inlets input vectors and one output vector of frames samples.
-bool size_buffers(Box *x, int32_t inlets, int32_t frames)
+// Makes room for the pointers to inlets input vectors, and for a vector of
+// frames samples to discard when the box has no signal outlet.
+bool size_buffers(Box *x, int32_t inlets, int32_t frames, bool discard)
 {
-    if (x->dsp_block != nullptr && x->inlets == inlets && x->frames == frames) return true;
-    const size_t vectors = static_cast<size_t>(inlets) + 1;
-    const size_t sample_bytes = vectors * static_cast<size_t>(frames) * sizeof(double);
-    const size_t pointer_bytes = static_cast<size_t>(inlets) * (sizeof(double *) + sizeof(t_sample *));
-    const size_t size = sample_bytes + pointer_bytes + static_cast<size_t>(inlets) * sizeof(int16_t);
+    if (x->dsp_block != nullptr && x->inlets == inlets && x->frames == frames && (x->discard != nullptr) == discard)
+        return true;
+    const size_t discard_bytes = discard ? static_cast<size_t>(frames) * sizeof(t_sample) : 0;
+    const size_t pointer_bytes = static_cast<size_t>(inlets) * sizeof(t_sample *);
+    const size_t size = discard_bytes + pointer_bytes;
     if (x->dsp_block != nullptr) freebytes(x->dsp_block, x->dsp_size);
+    x->discard = nullptr;
     x->dsp_block = getbytes(size);
     if (x->dsp_block == nullptr) return false;
     x->dsp_size = size;
     x->inlets = inlets;
     x->frames = frames;
     char *p = static_cast<char *>(x->dsp_block);
-    x->samples = reinterpret_cast<double *>(p);
-    x->ins = reinterpret_cast<double **>(p + sample_bytes);
-    x->pd_ins = reinterpret_cast<t_sample **>(x->ins + inlets);
-    x->connections = reinterpret_cast<int16_t *>(x->pd_ins + inlets);
-    for (int32_t k = 0; k < inlets; ++k) x->ins[k] = x->samples + static_cast<size_t>(k) * frames;
+    x->pd_ins = reinterpret_cast<t_sample **>(p);
+    if (discard) x->discard = reinterpret_cast<t_sample *>(p + pointer_bytes);
     return true;
 }
 
@@ -257,13 +252,6 @@ void count_connections(Box *x, std::vector<int16_t> &counts)
     }
 }
 
-// Inlets without a cord (but the leftmost) hand over their one value: Pd
-// then fills no vector with it for every block.
-int pd054_flags()
-{
-    return api.set_multiout != nullptr ? class_nopromotesig : 0;
-}
-
 bool takes_multichannel(const Box *x)
 {
     if (api.set_multiout == nullptr) return false;
@@ -272,55 +260,13 @@ bool takes_multichannel(const Box *x)
     return false;
 }
 
-// The conversions in runs of eight, which the compiler turns into vector
-// instructions at any optimisation level that vectorises at all. On x86-64 a
-// second copy for AVX2, chosen when the external loads on a machine that has
-// it, converts twice as many samples an instruction. Windows' DLLs have no
-// way to choose a copy at load.
-#if defined(__x86_64__) && !defined(_WIN32)
-#define CONVERSION_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define CONVERSION_CLONES
-#endif
-
-CONVERSION_CLONES void widen(const t_sample *in, double *out, int32_t frames)
-{
-    int32_t i = 0;
-    for (; i + 8 <= frames; i += 8)
-        for (int32_t j = 0; j < 8; ++j) out[i + j] = in[i + j];
-    for (; i < frames; ++i) out[i] = in[i];
-}
-
-CONVERSION_CLONES void narrow(const double *in, t_sample *out, int32_t frames)
-{
-    int32_t i = 0;
-    for (; i + 8 <= frames; i += 8)
-        for (int32_t j = 0; j < 8; ++j) out[i + j] = static_cast<t_sample>(in[i + j]);
-    for (; i < frames; ++i) out[i] = static_cast<t_sample>(in[i]);
-}
-
+// Pd's vectors go to the module as they are: an output vector that is one of
+// the inputs is for the module to handle. An inlet without a cord carries a
+// vector of its one value, which Pd fills.
 t_int *box_perform(t_int *w)
 {
     auto *x = reinterpret_cast<Box *>(w[1]);
-    const auto frames = static_cast<int32_t>(w[2]);
-    // Every input is read before the output is written: Pd may hand the
-    // same vector as an input and as the output.
-    for (int32_t k = 0; k < x->inlets; ++k) {
-        const t_sample *in = x->pd_ins[k];
-        double *d = x->ins[k];
-        // An inlet without a cord carries the inlet's one value (from Pd 0.54
-        // on, Pd hands over only that value): it is converted again only
-        // when the value changes.
-        if (x->connections[k] == 0) {
-            const double value = in[0];
-            if (std::bit_cast<uint64_t>(d[0]) != std::bit_cast<uint64_t>(value)) std::fill(d, d + frames, value);
-            continue;
-        }
-        widen(in, d, frames);
-    }
-    double *out = x->samples + static_cast<size_t>(x->inlets) * frames;
-    pdhost::host::perform(x->record, x->ins, x->inlets, out, frames);
-    if (x->pd_out != nullptr) narrow(out, x->pd_out, frames);
+    pdhost::host::perform(x->record, x->pd_ins, x->inlets, x->out, static_cast<int32_t>(w[2]));
     return w + 3;
 }
 
@@ -342,29 +288,20 @@ void box_dsp(Box *x, t_signal **sp)
         if (multichannel) channels[k] = std::max(1, reinterpret_cast<const MultichannelSignal *>(sp[k])->channels);
         vectors += channels[k];
     }
-    if (!size_buffers(x, vectors, frames)) {
+    if (!size_buffers(x, vectors, frames, outlets == 0)) {
         pd_error(x, "%s: out of memory for DSP", class_getname(pd_class(&x->object.ob_pd)));
         if (outlets > 0) dsp_add_zero(sp[inlets]->s_vec, frames);
         return;
     }
     std::vector<int16_t> connections(static_cast<size_t>(inlets), 0);
     count_connections(x, connections);
-    // Perform refreshes the vector of an input without a cord only when its
-    // first sample is not the inlet's value, which holds while the vector is
-    // one value throughout; one that has just lost its cord still holds the
-    // last block of its signal.
-    for (int32_t k = 0, v = 0; k < inlets; ++k) {
-        for (int32_t c = 0; c < channels[k]; ++c, ++v) {
-            x->pd_ins[v] = sp[k]->s_vec + static_cast<size_t>(c) * frames;
-            x->connections[v] = connections[k];
-            if (connections[k] == 0) std::fill(x->ins[v], x->ins[v] + frames, 0.0);
-        }
-    }
-    x->pd_out = outlets > 0 ? sp[inlets]->s_vec : nullptr;
+    for (int32_t k = 0, v = 0; k < inlets; ++k)
+        for (int32_t c = 0; c < channels[k]; ++c, ++v) x->pd_ins[v] = sp[k]->s_vec + static_cast<size_t>(c) * frames;
+    x->out = outlets > 0 ? sp[inlets]->s_vec : x->discard;
     if (pdhost::host::dsp(x->record, connections.data(), channels.data(), inlets, sp[0]->s_sr, frames))
         dsp_add(box_perform, 2, x, static_cast<t_int>(frames));
-    else if (x->pd_out != nullptr)
-        dsp_add_zero(x->pd_out, frames);
+    else if (outlets > 0)
+        dsp_add_zero(x->out, frames);
 }
 
 } // namespace
@@ -418,8 +355,7 @@ void *new_class(const char *name, void *host)
 {
     t_symbol *s = api.symbol(name);
     t_class *c = api.new_class(s, reinterpret_cast<t_newmethod>(reinterpret_cast<void (*)()>(box_new)),
-                               reinterpret_cast<t_method>(box_free), sizeof(Box), CLASS_DEFAULT | pd054_flags(),
-                               A_GIMME, A_NULL);
+                               reinterpret_cast<t_method>(box_free), sizeof(Box), CLASS_DEFAULT, A_GIMME, A_NULL);
     if (c != nullptr) classes.push_back({s, host, c, false, nullptr, false});
     return c;
 }
@@ -466,7 +402,7 @@ void add_variant(void *pd_class, const char *name, const char *instead)
     }
     t_symbol *s = api.symbol(name);
     t_class *c = api.new_class(s, box_new_makes(s) ? nullptr : as_new(box_new), reinterpret_cast<t_method>(box_free),
-                               sizeof(Box), CLASS_DEFAULT | class_multichannel | pd054_flags(), A_GIMME, A_NULL);
+                               sizeof(Box), CLASS_DEFAULT | class_multichannel, A_GIMME, A_NULL);
     if (c == nullptr) return;
     for (const Registered &r : classes) {
         if (r.pd_class == main) {

@@ -12,8 +12,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+
+// The bits of Pd's t_sample, as PD_FLOATSIZE chooses them when Pd's API is
+// compiled; pd.cpp checks that the two agree. The bridge hands Pd's vectors
+// to the module as they are: for a float Pd it offers dsp_add32, for a
+// double one dsp_add64.
+#if defined(PD_FLOATSIZE) && PD_FLOATSIZE == 64
+#define PDHOST_SAMPLE_BITS 64
+#else
+#define PDHOST_SAMPLE_BITS 32
+#endif
 
 namespace pdhost {
+
+using sample = std::conditional_t<PDHOST_SAMPLE_BITS == 64, double, float>;
 
 // One message argument as Pd gave it.
 struct Arg {
@@ -93,8 +106,8 @@ void message(void *record, void *message_name, int argc, const Arg *argv);
 bool dsp(void *record, int16_t *connections, const int32_t *channels, int32_t inlets, double sample_rate,
          int32_t frames);
 // One vector: ins has one vector per channel of each inlet, out one vector,
-// frames each. [audio-thread]
-void perform(void *record, double **ins, int32_t inlets, double *out, int32_t frames);
+// frames each; out may be one of the ins. [audio-thread]
+void perform(void *record, sample **ins, int32_t inlets, sample *out, int32_t frames);
 
 } // namespace host
 

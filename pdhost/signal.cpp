@@ -39,11 +39,11 @@ bool dsp(void *record, int16_t *connections, const int32_t *channels, int32_t in
     return side->perform != nullptr;
 }
 
-void perform(void *record, double **ins, int32_t inlets, double *out, int32_t frames)
+void perform(void *record, sample **ins, int32_t inlets, sample *out, int32_t frames)
 {
     Side *side = side_of(record);
     if (side->perform == nullptr) {
-        std::fill(out, out + frames, 0.0);
+        std::fill(out, out + frames, sample{0});
         return;
     }
     side->perform(record, &chain, ins, inlets, &out, 1, frames, 0, side->user);
@@ -67,7 +67,9 @@ extern "C" void z_dsp_free(quor_signal_object *x)
     if (pdhost::Side *side = pdhost::side_of(x)) side->perform = nullptr;
 }
 
-extern "C" quor_error dsp_add64(quor_dsp_chain *c, void *x, quor_perform64 perform, int32_t, void *user)
+namespace {
+
+quor_error add_perform(quor_dsp_chain *c, void *x, pdhost::Perform perform, void *user)
 {
     pdhost::Side *side = pdhost::side_of(x);
     if (c != &chain || side == nullptr || !side->building || perform == nullptr) return QUOR_ERR_INVALID_PTR;
@@ -75,6 +77,22 @@ extern "C" quor_error dsp_add64(quor_dsp_chain *c, void *x, quor_perform64 perfo
     side->user = user;
     return QUOR_ERR_NONE;
 }
+
+} // namespace
+
+// Only the routine that takes Pd's own vectors: a module built for the other
+// sample type fails to link rather than run converted.
+#if PDHOST_SAMPLE_BITS == 64
+extern "C" quor_error dsp_add64(quor_dsp_chain *c, void *x, quor_perform64 perform, int32_t, void *user)
+{
+    return add_perform(c, x, perform, user);
+}
+#else
+extern "C" quor_error dsp_add32(quor_dsp_chain *c, void *x, quor_perform32 perform, int32_t, void *user)
+{
+    return add_perform(c, x, perform, user);
+}
+#endif
 
 extern "C" quor_int sys_getdspstate(void)
 {

@@ -45,9 +45,13 @@ bool lanepick_mix_ramps(lanepick_object *x, double **ins, int32_t count, int32_t
 // slot k weighing inputs[k], into out[0], out[1], ... until the frames are
 // done or no selectable slot ramps; returns the samples written. Each slot
 // weighs by its gain, or by the gain's equal-power shaping. out may lie in
-// any of the inputs. [audio-thread]
+// any of the inputs. Float samples are mixed in double and each sum rounded
+// once, so they give the double mix of the same values, rounded.
+// [audio-thread]
 int32_t lanepick_mix_run(lanepick_object *x, const double *const *inputs, int32_t selectable, int32_t from,
                          int32_t frames, bool equal_power, double *out) LANEPICK_NONBLOCKING;
+int32_t lanepick_mix_run(lanepick_object *x, const float *const *inputs, int32_t selectable, int32_t from,
+                         int32_t frames, bool equal_power, float *out) LANEPICK_NONBLOCKING;
 
 // Points the list of ramping slots into the slots' block and lists every
 // ramping slot among the first num_inputs, after the slots were made,
@@ -85,9 +89,16 @@ void lanepick_perform_signal(lanepick_object *x, quor_dsp_chain *chain, double *
                              double **outs, int32_t output_count, int32_t frames, int32_t flags,
                              void *user) LANEPICK_NONBLOCKING;
 
-// The two routines with the host's own signature (quor_perform64), as DSP
-// setup hands them to the chain. [audio-thread]
+// The two routines with the host's own signatures, as DSP setup hands them
+// to the chain: quor_perform64, and quor_perform32 for hosts whose vectors
+// are floats. The float routines compute in double and round each output
+// sample once: the double routine's output on the same values, rounded.
+// [audio-thread]
 void lanepick_perform_control64(void *x, quor_dsp_chain *chain, double **ins, int32_t input_count, double **outs,
                                 int32_t output_count, int32_t frames, int32_t flags, void *user) LANEPICK_NONBLOCKING;
 void lanepick_perform_signal64(void *x, quor_dsp_chain *chain, double **ins, int32_t input_count, double **outs,
+                               int32_t output_count, int32_t frames, int32_t flags, void *user) LANEPICK_NONBLOCKING;
+void lanepick_perform_control32(void *x, quor_dsp_chain *chain, float **ins, int32_t input_count, float **outs,
+                                int32_t output_count, int32_t frames, int32_t flags, void *user) LANEPICK_NONBLOCKING;
+void lanepick_perform_signal32(void *x, quor_dsp_chain *chain, float **ins, int32_t input_count, float **outs,
                                int32_t output_count, int32_t frames, int32_t flags, void *user) LANEPICK_NONBLOCKING;

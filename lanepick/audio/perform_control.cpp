@@ -4,6 +4,8 @@
 
 #include "lanepick/audio/audio.h"
 
+namespace {
+
 // Runs on the audio thread: allocates nothing, locks nothing, calls no host
 // function. While any slot ramps, each output sample is the sum of the
 // ramping inputs weighted by their gains (or the gains' equal-power shaping),
@@ -12,9 +14,10 @@
 //
 // Only the listed ramping slots are mixed, in chunks in which no ramp ends,
 // which gives every sample exactly the additions of the per-sample rule; once
-// none ramps, the rest of the vector is one copy.
-void lanepick_perform_control(lanepick_object *x, quor_dsp_chain *, double **ins, int32_t input_count, double **outs,
-                              int32_t, int32_t frames, int32_t, void *)
+// none ramps, the rest of the vector is one copy. Inputs that no slot mixes
+// and that are not selected are not read.
+template <typename Sample>
+void perform_control(lanepick_object *x, Sample **ins, int32_t input_count, Sample **outs, int32_t frames)
 {
     if (frames <= 0) return;
     if (!lanepick_handover_empty(&x->handover)) lanepick_apply_pending(x);
@@ -23,16 +26,24 @@ void lanepick_perform_control(lanepick_object *x, quor_dsp_chain *, double **ins
     const int32_t delivered = input_count - offset;
     const int32_t selectable = std::max(0, std::min(delivered, x->num_inputs));
     const int32_t selected = x->audio_selected;
-    const double *source = selected >= 1 && selected <= delivered ? ins[offset + selected - 1] : nullptr;
-    double *const out = outs[0];
+    const Sample *source = selected >= 1 && selected <= delivered ? ins[offset + selected - 1] : nullptr;
+    Sample *const out = outs[0];
 
     const int32_t done = x->ramping_count == 0 ? 0
                                                : lanepick_mix_run(x, ins + offset, selectable, 0, frames,
                                                                   lanepick_equal_power_curve(x), out);
     if (source == nullptr)
-        std::fill(out + done, out + frames, 0.0);
+        std::fill(out + done, out + frames, Sample{0});
     else if (source != out) // distinct vectors never overlap
-        std::memcpy(out + done, source + done, static_cast<size_t>(frames - done) * sizeof(double));
+        std::memcpy(out + done, source + done, static_cast<size_t>(frames - done) * sizeof(Sample));
+}
+
+} // namespace
+
+void lanepick_perform_control(lanepick_object *x, quor_dsp_chain *, double **ins, int32_t input_count, double **outs,
+                              int32_t, int32_t frames, int32_t, void *)
+{
+    perform_control(x, ins, input_count, outs, frames);
 }
 
 void lanepick_perform_control64(void *x, quor_dsp_chain *chain, double **ins, int32_t input_count, double **outs,
@@ -40,4 +51,10 @@ void lanepick_perform_control64(void *x, quor_dsp_chain *chain, double **ins, in
 {
     lanepick_perform_control(static_cast<lanepick_object *>(x), chain, ins, input_count, outs, output_count, frames,
                              flags, user);
+}
+
+void lanepick_perform_control32(void *x, quor_dsp_chain *, float **ins, int32_t input_count, float **outs, int32_t,
+                                int32_t frames, int32_t, void *)
+{
+    perform_control(static_cast<lanepick_object *>(x), ins, input_count, outs, frames);
 }

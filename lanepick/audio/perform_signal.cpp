@@ -41,37 +41,66 @@ bool selects_again(const Same &same, double v)
     return (same.lo <= v && v < same.hi) == same.inside;
 }
 
-// Two samples at a time, as the compiler's vector extension: their bits,
-// or their values.
-typedef uint64_t two_words __attribute__((vector_size(16)));
+// Sixteen bytes of samples at a time, as the compiler's vector extension:
+// their bits (two doubles or four floats), or two of them as doubles.
+template <typename Sample>
+struct Lanes;
+template <>
+struct Lanes<double> {
+    typedef uint64_t word;
+    typedef uint64_t words __attribute__((vector_size(16)));
+};
+template <>
+struct Lanes<float> {
+    typedef uint32_t word;
+    typedef uint32_t words __attribute__((vector_size(16)));
+};
 typedef double two_values __attribute__((vector_size(16)));
+
+template <typename Sample>
+constexpr int32_t per_load = 16 / sizeof(Sample);
 
 constexpr int32_t block = 16;
 
-template <typename Two = two_words>
-Two load(const double *p)
+template <typename Sample>
+typename Lanes<Sample>::words load_bits(const Sample *p)
 {
-    Two v;
+    typename Lanes<Sample>::words v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-// Whether the width samples at p have the bits that pattern holds twice:
-// the usual steady control.
-template <int32_t width>
-bool same_bits(const double *p, two_words pattern)
+// Two samples as doubles; floats are widened exactly.
+inline two_values load_values(const double *p)
 {
-    two_words differ = {0, 0};
-    for (int32_t k = 0; k < width; k += 2) differ |= load(p + k) ^ pattern;
-    return (differ[0] | differ[1]) == 0;
+    two_values v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline two_values load_values(const float *p)
+{
+    return two_values{p[0], p[1]};
+}
+
+// Whether the width samples at p have the bits that pattern holds in every
+// lane: the usual steady control.
+template <int32_t width, typename Sample>
+bool same_bits(const Sample *p, typename Lanes<Sample>::words pattern)
+{
+    typename Lanes<Sample>::words differ = {};
+    for (int32_t k = 0; k < width; k += per_load<Sample>) differ |= load_bits(p + k) ^ pattern;
+    typename Lanes<Sample>::word any = 0;
+    for (int32_t j = 0; j < per_load<Sample>; ++j) any |= differ[j];
+    return any == 0;
 }
 
 // How many of the four samples at p select again before one does not,
 // found without a branch per sample: two comparisons per pair.
-int32_t selecting(const double *p, const Same &same)
+template <typename Sample>
+int32_t selecting(const Sample *p, const Same &same)
 {
     const two_values lo = {same.lo, same.lo}, hi = {same.hi, same.hi};
-    const two_values a = load<two_values>(p), b = load<two_values>(p + 2);
+    const two_values a = load_values(p), b = load_values(p + 2);
     const auto in_a = (lo <= a) & (a < hi), in_b = (lo <= b) & (b < hi);
     const auto in = static_cast<uint32_t>((in_a[0] & 1) | (in_a[1] & 2) | (in_b[0] & 4) | (in_b[1] & 8));
     return std::countr_one(same.inside ? in : ~in & 15u);
@@ -82,8 +111,9 @@ int32_t selecting(const double *p, const Same &same)
 // sample are passed over untested, as a control that changes often keeps
 // its value through a run. Inlined at both calls: a call here costs the
 // steady control about a tenth.
-[[gnu::always_inline]] inline int32_t first_other(const double *signal, int32_t j, int32_t limit, two_words pattern,
-                                                  const Same &same)
+template <typename Sample>
+[[gnu::always_inline]] inline int32_t first_other(const Sample *signal, int32_t j, int32_t limit,
+                                                  typename Lanes<Sample>::words pattern, const Same &same)
 {
     for (; j + 4 <= limit; j += 4)
         if (!same_bits<4>(signal + j, pattern))
@@ -93,12 +123,13 @@ int32_t selecting(const double *p, const Same &same)
 
 // The first sample after from that does not select again what from
 // selected.
-int32_t run_end(const double *signal, int32_t from, int32_t frames, const Same &same)
+template <typename Sample>
+int32_t run_end(const Sample *signal, int32_t from, int32_t frames, const Same &same)
 {
     // A control that changes at every sample ends its runs here.
     if (from + 1 == frames || !selects_again(same, signal[from + 1])) return from + 1;
-    const uint64_t bits = std::bit_cast<uint64_t>(signal[from]);
-    const two_words pattern = {bits, bits};
+    const auto bits = std::bit_cast<typename Lanes<Sample>::word>(signal[from]);
+    const typename Lanes<Sample>::words pattern = typename Lanes<Sample>::words{} + bits;
     int32_t j = from;
     for (; j + block <= frames; j += block)
         if (!same_bits<block>(signal + j, pattern))
@@ -108,8 +139,6 @@ int32_t run_end(const double *signal, int32_t from, int32_t frames, const Same &
     while (j < frames && selects_again(same, signal[j])) ++j;
     return j;
 }
-
-} // namespace
 
 // Runs on the audio thread: allocates nothing, locks nothing, calls no host
 // function. The integer part of control vector 0 selects at every sample,
@@ -124,9 +153,10 @@ int32_t run_end(const double *signal, int32_t from, int32_t frames, const Same &
 //
 // The vector goes in runs: from a sample, how far the control keeps
 // selecting the same input; the run is mixed while slots ramp, and copied
-// once none does.
-void lanepick_perform_signal(lanepick_object *x, quor_dsp_chain *, double **ins, int32_t input_count, double **outs,
-                             int32_t, int32_t frames, int32_t, void *)
+// once none does. Float samples are compared and mixed as the doubles they
+// equal; inputs that no slot mixes and that are not selected are not read.
+template <typename Sample>
+void perform_signal(lanepick_object *x, Sample **ins, int32_t input_count, Sample **outs, int32_t frames)
 {
     if (!lanepick_handover_empty(&x->handover)) lanepick_drain_pending(x);
     if (frames <= 0) return;
@@ -134,9 +164,9 @@ void lanepick_perform_signal(lanepick_object *x, quor_dsp_chain *, double **ins,
     const int32_t offset = x->input_offset;
     const int32_t selectable = std::max(0, std::min(input_count - offset, x->num_inputs));
     const bool stepping = lanepick_stepmode(x) != 0;
-    const double *const signal = ins[0];
-    const double *const *const inputs = ins + offset;
-    double *const out = outs[0];
+    const Sample *const signal = ins[0];
+    const Sample *const *const inputs = ins + offset;
+    Sample *const out = outs[0];
     int32_t lane = x->last_lane;
     int32_t control = x->last_control;
     int32_t count = x->step_count;
@@ -172,9 +202,9 @@ void lanepick_perform_signal(lanepick_object *x, quor_dsp_chain *, double **ins,
             i += lanepick_mix_run(x, inputs, selectable, i, end - i, lanepick_equal_power_curve(x), out + i);
         if (i == end) continue;
         if (s == 0)
-            std::fill(out + i, out + end, 0.0);
+            std::fill(out + i, out + end, Sample{0});
         else if (inputs[s - 1] != out) // distinct vectors never overlap
-            std::memcpy(out + i, inputs[s - 1] + i, static_cast<size_t>(end - i) * sizeof(double));
+            std::memcpy(out + i, inputs[s - 1] + i, static_cast<size_t>(end - i) * sizeof(Sample));
         i = end;
     }
 
@@ -183,9 +213,23 @@ void lanepick_perform_signal(lanepick_object *x, quor_dsp_chain *, double **ins,
     x->step_count = count;
 }
 
+} // namespace
+
+void lanepick_perform_signal(lanepick_object *x, quor_dsp_chain *, double **ins, int32_t input_count, double **outs,
+                             int32_t, int32_t frames, int32_t, void *)
+{
+    perform_signal(x, ins, input_count, outs, frames);
+}
+
 void lanepick_perform_signal64(void *x, quor_dsp_chain *chain, double **ins, int32_t input_count, double **outs,
                                int32_t output_count, int32_t frames, int32_t flags, void *user)
 {
     lanepick_perform_signal(static_cast<lanepick_object *>(x), chain, ins, input_count, outs, output_count, frames,
                             flags, user);
+}
+
+void lanepick_perform_signal32(void *x, quor_dsp_chain *, float **ins, int32_t input_count, float **outs, int32_t,
+                               int32_t frames, int32_t, void *)
+{
+    perform_signal(static_cast<lanepick_object *>(x), ins, input_count, outs, frames);
 }

@@ -1,15 +1,17 @@
 // Crossfade ramps: starting the two ramps of a change, the list of ramping
 // slots, and mixing them.
 #include <algorithm>
+#include <type_traits>
 
 #include "lanepick/audio/audio.h"
 #include "lanepick/audio/curve.h"
 
 namespace {
 
-// Samples mixed per chunk when the output is one of the inputs mixed: the
-// sums of such a chunk wait in a stack buffer, so that every input sample is
-// read before the output is written.
+// Samples mixed per chunk when the sums wait in a stack buffer: when the
+// output is one of the inputs mixed, so that every input sample is read
+// before the output is written, and when a float output takes the sums of
+// more than one pass, so that partial sums stay double.
 constexpr int32_t chunk_frames = 64;
 
 // A slot's weight in the mix: its gain, or with the equal-power curve the
@@ -68,13 +70,16 @@ void list_ramping(lanepick_object *x, int32_t count)
 // in ascending order, after what earlier passes left in sum (or +0.0 for the
 // first pass). The gains go in pairs, so that with the equal-power curve one
 // division shapes two slots' weights; an odd k pads its last pair with a gain
-// that stays 0 and weighs nothing.
-template <int32_t k, bool first, bool shaped>
-void mix_slots(double *sum, const double *const *inputs, lanepick_ramp *ramps, const int32_t *list, int32_t from,
+// that stays 0 and weighs nothing. Float samples become doubles where they
+// are weighed; a float sum is rounded once, where it is written, and so only
+// by a first pass.
+template <int32_t k, bool first, bool shaped, typename Sample, typename Sum>
+void mix_slots(Sum *sum, const Sample *const *inputs, lanepick_ramp *ramps, const int32_t *list, int32_t from,
                int32_t n)
 {
+    static_assert(first || std::is_same_v<Sum, double>, "partial sums stay double");
     constexpr int32_t pairs = (k + 1) / 2;
-    const double *in[k];
+    const Sample *in[k];
     lanepick_gain_pair g[pairs], increment[pairs];
     for (int32_t j = 0; j < k; ++j) in[j] = inputs[list[j]] + from;
     for (int32_t p = 0; p < pairs; ++p) {
@@ -99,8 +104,8 @@ void mix_slots(double *sum, const double *const *inputs, lanepick_ramp *ramps, c
     }
 }
 
-template <bool first, bool shaped>
-void mix_up_to_eight(double *sum, const double *const *inputs, lanepick_ramp *ramps, const int32_t *list, int32_t count,
+template <bool first, bool shaped, typename Sample, typename Sum>
+void mix_up_to_eight(Sum *sum, const Sample *const *inputs, lanepick_ramp *ramps, const int32_t *list, int32_t count,
                      int32_t from, int32_t n)
 {
     switch (count) {
@@ -117,8 +122,8 @@ void mix_up_to_eight(double *sum, const double *const *inputs, lanepick_ramp *ra
 
 // Mixes one chunk of the listed slots list[0..listed) into sum, eight at a
 // time.
-template <bool shaped>
-void mix_chunk(double *sum, const double *const *inputs, lanepick_ramp *ramps, const int32_t *list, int32_t listed,
+template <bool shaped, typename Sample>
+void mix_chunk(double *sum, const Sample *const *inputs, lanepick_ramp *ramps, const int32_t *list, int32_t listed,
                int32_t from, int32_t n)
 {
     mix_up_to_eight<true, shaped>(sum, inputs, ramps, list, std::min(listed, 8), from, n);
@@ -127,9 +132,11 @@ void mix_chunk(double *sum, const double *const *inputs, lanepick_ramp *ramps, c
 }
 
 // One sample in one pass over the list, which a control signal that changes
-// at every sample asks for.
-template <bool shaped>
-int32_t mix_one_sample(lanepick_object *x, const double *const *inputs, int32_t selectable, int32_t at, double *out)
+// at every sample asks for. Inlined at every call, so that a single sample
+// pays for no call of its own.
+template <bool shaped, typename Sample>
+[[gnu::always_inline]] inline int32_t mix_one_sample(lanepick_object *x, const Sample *const *inputs,
+                                                     int32_t selectable, int32_t at, Sample *out)
 {
     lanepick_ramp *const ramps = x->ramps;
     int32_t *const list = x->ramping;
@@ -154,16 +161,17 @@ int32_t mix_one_sample(lanepick_object *x, const double *const *inputs, int32_t 
 
 // Kept out of line, so that a single sample does not pay for its frame and
 // stack buffer.
-template <bool shaped>
-[[gnu::noinline]] int32_t mix_chunks(lanepick_object *x, const double *const *inputs, int32_t selectable, int32_t from,
-                                     int32_t frames, double *out)
+template <bool shaped, typename Sample>
+[[gnu::noinline]] int32_t mix_chunks(lanepick_object *x, const Sample *const *inputs, int32_t selectable, int32_t from,
+                                     int32_t frames, Sample *out)
 {
     lanepick_ramp *const ramps = x->ramps;
     int32_t *const list = x->ramping;
     int32_t count = x->ramping_count;
     int32_t done = 0;
     while (done < frames) {
-        // The sums go straight to out unless out is one of the inputs mixed.
+        // The sums go straight to out unless out is one of the inputs mixed,
+        // or out is float and the sums take more than one pass.
         int32_t n = frames - done;
         int32_t listed = 0;
         bool aliased = false;
@@ -173,10 +181,16 @@ template <bool shaped>
             aliased |= inputs[k] + from == out;
         }
         if (listed == 0) break;
-        if (aliased) n = std::min(n, chunk_frames);
+        const bool buffered = aliased || (!std::is_same_v<Sample, double> && listed > 8);
+        if (buffered) n = std::min(n, chunk_frames);
         double buffer[chunk_frames];
-        double *const sum = aliased ? buffer : out + done;
-        mix_chunk<shaped>(sum, inputs, ramps, list, listed, from + done, n);
+        // One call of mix_chunk for doubles, which the compiler then inlines.
+        if constexpr (std::is_same_v<Sample, double>)
+            mix_chunk<shaped>(buffered ? buffer : out + done, inputs, ramps, list, listed, from + done, n);
+        else if (buffered)
+            mix_chunk<shaped>(buffer, inputs, ramps, list, listed, from + done, n);
+        else
+            mix_up_to_eight<true, shaped>(out + done, inputs, ramps, list, listed, from + done, n);
 
         // A chunk ends no later than the first ramp that ends in it.
         int32_t kept = 0;
@@ -189,11 +203,24 @@ template <bool shaped>
             for (int32_t j = listed; j < count; ++j) list[kept + j - listed] = list[j];
             count -= listed - kept;
         }
-        if (aliased) std::copy(sum, sum + n, out + done);
+        if (buffered) std::copy(buffer, buffer + n, out + done);
         done += n;
     }
     x->ramping_count = count;
     return done;
+}
+
+// The list is sorted, so the selectable slots are a prefix of it; the slots
+// past them stay listed and untouched.
+template <typename Sample>
+int32_t mix_run(lanepick_object *x, const Sample *const *inputs, int32_t selectable, int32_t from, int32_t frames,
+                bool equal_power, Sample *out)
+{
+    if (equal_power)
+        return frames == 1 ? mix_one_sample<true>(x, inputs, selectable, from, out)
+                           : mix_chunks<true>(x, inputs, selectable, from, frames, out);
+    return frames == 1 ? mix_one_sample<false>(x, inputs, selectable, from, out)
+                       : mix_chunks<false>(x, inputs, selectable, from, frames, out);
 }
 
 } // namespace
@@ -236,16 +263,16 @@ void lanepick_resize_slots(lanepick_object *x, lanepick_ramp *ramps, int32_t cou
     if (x->last_lane >= count) x->last_lane = -1;
 }
 
-// The list is sorted, so the selectable slots are a prefix of it; the slots
-// past them stay listed and untouched.
 int32_t lanepick_mix_run(lanepick_object *x, const double *const *inputs, int32_t selectable, int32_t from,
                          int32_t frames, bool equal_power, double *out)
 {
-    if (equal_power)
-        return frames == 1 ? mix_one_sample<true>(x, inputs, selectable, from, out)
-                           : mix_chunks<true>(x, inputs, selectable, from, frames, out);
-    return frames == 1 ? mix_one_sample<false>(x, inputs, selectable, from, out)
-                       : mix_chunks<false>(x, inputs, selectable, from, frames, out);
+    return mix_run(x, inputs, selectable, from, frames, equal_power, out);
+}
+
+int32_t lanepick_mix_run(lanepick_object *x, const float *const *inputs, int32_t selectable, int32_t from,
+                         int32_t frames, bool equal_power, float *out)
+{
+    return mix_run(x, inputs, selectable, from, frames, equal_power, out);
 }
 
 bool lanepick_mix_ramps(lanepick_object *x, double **ins, int32_t count, int32_t i, double *out)

@@ -28,7 +28,11 @@ void lanepick_dsp64(lanepick_object *x, quor_dsp_chain *chain, int16_t *connecti
         x->samples_per_ms = sample_rate * 0.001;
     }
     x->input_offset = offset;
+#ifdef QUOR_FLOAT_VECTORS
+    dsp_add32(chain, x, signal ? lanepick_perform_signal32 : lanepick_perform_control32, 0, nullptr);
+#else
     dsp_add64(chain, x, signal ? lanepick_perform_signal64 : lanepick_perform_control64, 0, nullptr);
+#endif
     const int8_t previous = x->routine;
     x->routine = signal ? LANEPICK_SIGNAL_ROUTINE : LANEPICK_MESSAGE_ROUTINE;
     lanepick_take_over(x, previous, x->routine);

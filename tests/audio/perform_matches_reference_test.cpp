@@ -1,6 +1,8 @@
 // Both perform routines against the per-sample rule, bit for bit, on random
 // vectors: outputs, every slot, the list of ramping slots and the routines'
-// own state, call after call.
+// own state, call after call. The float routines against the double ones on
+// the same vectors rounded to float: the same state, and the double output
+// rounded.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -112,20 +114,22 @@ void fill_control(Random &r, double *control, int32_t frames, int32_t inputs, bo
     }
 }
 
-// The fast and the reference instance, in the same state.
+// The fast and the reference instance, in the same state, and a third for
+// the float routine.
 struct Pair {
-    lanepick_test::Instance fast, slow;
+    lanepick_test::Instance fast, slow, single;
     int32_t inputs;
 
     Pair(Random &r, const Scenario &s, int32_t inputs)
-        : fast(lanepick_test::make_instance(inputs)), slow(lanepick_test::make_instance(inputs)), inputs(inputs)
+        : fast(lanepick_test::make_instance(inputs)), slow(lanepick_test::make_instance(inputs)),
+          single(lanepick_test::make_instance(inputs)), inputs(inputs)
     {
         const double samples_per_ms = std::uniform_real_distribution<double>(1.0, 96.0)(r);
         const int32_t selected = between(r, 0, inputs);
         const int32_t lane = between(r, -1, inputs - 1);
         const int32_t control = between(r, -2, inputs + 2);
         const int32_t count = between(r, 0, inputs + 2);
-        for (lanepick_object *x : {fast.get(), slow.get()}) {
+        for (lanepick_object *x : {fast.get(), slow.get(), single.get()}) {
             x->samples_per_ms = samples_per_ms;
             x->audio_selected = selected;
             x->last_lane = lane;
@@ -138,23 +142,24 @@ struct Pair {
         for (int32_t k = 0; k < inputs; ++k) {
             lanepick_ramp slot{0, std::uniform_real_distribution<double>(-0.1, 0.1)(r), sample(r, false)};
             if (chance(r, ramping)) slot.steps_left = std::max(1, ramp_length(r, s));
-            fast->ramps[k] = slow->ramps[k] = slot;
+            fast->ramps[k] = slow->ramps[k] = single->ramps[k] = slot;
         }
         lanepick_track_ramps(fast.get());
+        lanepick_track_ramps(single.get());
     }
 
     void set_ramptime(Random &r)
     {
         const double times[] = {0.0, 0.01, 0.1, 1.0, 7.5, 50.0, -3.0, nan, 1e12};
         const double ramptime = times[between(r, 0, 8)];
-        fast->ramptime = slow->ramptime = ramptime;
+        fast->ramptime = slow->ramptime = single->ramptime = ramptime;
     }
 
     // Linear, equal power, and values beyond either end.
     void set_curve(Random &r)
     {
         const quor_int curves[] = {0, 1, -4, 9};
-        fast->curve = slow->curve = curves[between(r, 0, 3)];
+        fast->curve = slow->curve = single->curve = curves[between(r, 0, 3)];
     }
 
     void hand_over(Random &r, const Scenario &s)
@@ -163,7 +168,7 @@ struct Pair {
         for (int32_t c = 0; c < changes; ++c) {
             const int32_t selection = between(r, 0, inputs);
             const int32_t length = chance(r, 0.2) ? LANEPICK_NO_CROSSFADE : ramp_length(r, s);
-            for (lanepick_object *x : {fast.get(), slow.get()}) {
+            for (lanepick_object *x : {fast.get(), slow.get(), single.get()}) {
                 lanepick_producer_guard guard(&x->handover);
                 lanepick_handover_push(&x->handover, selection, length);
             }
@@ -195,8 +200,9 @@ void expect_same_state(const lanepick_object *fast, const lanepick_object *slow,
 
 enum class Routine { control, signal };
 
-// Vectors in a row on one pair; returns how many were compared.
-int run_trial(Random &r, const Scenario &s, Routine routine)
+// Vectors in a row on one pair; returns how many were compared. With floats
+// the vectors are rounded to float, and the float routine runs on them too.
+int run_trial(Random &r, const Scenario &s, Routine routine, bool floats)
 {
     int32_t inputs = chance(r, 0.05) ? between(r, 65, 1024) : chance(r, 0.2) ? between(r, 9, 64) : between(r, 1, 8);
     if (s.inputs != 0) inputs = s.inputs;
@@ -205,7 +211,7 @@ int run_trial(Random &r, const Scenario &s, Routine routine)
     int32_t delivered = inputs;
     if (s.other_delivered) delivered = chance(r, 0.7) ? between(r, 0, inputs - 1) : between(r, inputs, inputs + 4);
     const int32_t count = offset + delivered;
-    for (lanepick_object *x : {pair.fast.get(), pair.slow.get()}) x->input_offset = offset;
+    for (lanepick_object *x : {pair.fast.get(), pair.slow.get(), pair.single.get()}) x->input_offset = offset;
 
     int32_t most = s.most_frames;
     if (inputs > 64) most = std::min(most, 256);
@@ -223,18 +229,30 @@ int run_trial(Random &r, const Scenario &s, Routine routine)
             // The same input in two slots: its specials meet in the sum.
             inputs_fast[offset + between(r, 0, delivered - 1)] = inputs_fast[offset + between(r, 0, delivered - 1)];
         }
+        if (floats) {
+            for (auto &b : inputs_fast) {
+                for (double &value : b) value = static_cast<float>(value);
+            }
+        }
         std::vector<std::vector<double>> inputs_slow = inputs_fast;
+        std::vector<std::vector<float>> inputs_single;
+        for (const auto &b : inputs_fast) inputs_single.emplace_back(b.begin(), b.end());
         std::vector<double> out_fast(frames + 1, -7.0), out_slow(frames + 1, -7.0);
+        std::vector<float> out_single(frames + 1, -7.0f);
         std::vector<double *> ins_fast, ins_slow;
+        std::vector<float *> ins_single;
         for (int32_t k = 0; k < count; ++k) {
             ins_fast.push_back(inputs_fast[k].data());
             ins_slow.push_back(inputs_slow[k].data());
+            ins_single.push_back(inputs_single[k].data());
         }
         double *target_fast = out_fast.data(), *target_slow = out_slow.data();
+        float *target_single = out_single.data();
         if (s.aliased && chance(r, 0.8)) {
             const int32_t vector = between(r, 0, count - 1);
             target_fast = ins_fast[vector];
             target_slow = ins_slow[vector];
+            target_single = ins_single[vector];
         }
 
         if (routine == Routine::control)
@@ -254,17 +272,26 @@ int run_trial(Random &r, const Scenario &s, Routine routine)
                 if (s.curves) pair.set_curve(r);
             }
             std::vector<double *> at_fast, at_slow;
+            std::vector<float *> at_single;
             for (int32_t k = 0; k < count; ++k) {
                 at_fast.push_back(ins_fast[k] + from);
                 at_slow.push_back(ins_slow[k] + from);
+                at_single.push_back(ins_single[k] + from);
             }
             double *outs[] = {target_fast + from};
+            float *outs_single[] = {target_single + from};
             if (routine == Routine::control) {
                 lanepick_perform_control(pair.fast.get(), nullptr, at_fast.data(), count, outs, 1, n, 0, nullptr);
                 lanepick_reference::perform_control(pair.slow.get(), at_slow.data(), count, target_slow + from, n);
+                if (floats)
+                    lanepick_perform_control32(pair.single.get(), nullptr, at_single.data(), count, outs_single, 1, n,
+                                               0, nullptr);
             } else {
                 lanepick_perform_signal(pair.fast.get(), nullptr, at_fast.data(), count, outs, 1, n, 0, nullptr);
                 lanepick_reference::perform_signal(pair.slow.get(), at_slow.data(), count, target_slow + from, n);
+                if (floats)
+                    lanepick_perform_signal32(pair.single.get(), nullptr, at_single.data(), count, outs_single, 1, n, 0,
+                                              nullptr);
             }
         }
 
@@ -273,6 +300,14 @@ int run_trial(Random &r, const Scenario &s, Routine routine)
                 << s.name << ": " << inputs << " inputs, " << delivered << " delivered, " << frames
                 << " frames, sample " << i << ": " << target_fast[i] << " vs " << target_slow[i];
         expect_same_state(pair.fast.get(), pair.slow.get(), s.name);
+        if (floats) {
+            for (int32_t i = 0; i <= frames; ++i)
+                EXPECT_TRUE(same_bits(static_cast<float>(target_fast[i]), target_single[i]))
+                    << s.name << ", float routine: " << inputs << " inputs, " << delivered << " delivered, " << frames
+                    << " frames, sample " << i << ": " << target_single[i] << " vs "
+                    << static_cast<float>(target_fast[i]);
+            expect_same_state(pair.single.get(), pair.fast.get(), s.name);
+        }
         if (::testing::Test::HasFailure()) return v + 1;
     }
     return vectors;
@@ -317,14 +352,14 @@ const Scenario sizes[] = {
     {.name = "5 inputs, 1 frame", .inputs = 5, .frames = 1},
 };
 
-int check(Routine routine, uint64_t seed, const Scenario *rows, size_t count, int vectors_per_row)
+int check(Routine routine, bool floats, uint64_t seed, const Scenario *rows, size_t count, int vectors_per_row)
 {
     int total = 0;
     for (const Scenario &s : std::span(rows, count)) {
         Random r(seed++);
         int compared = 0;
         while (compared < vectors_per_row) {
-            compared += run_trial(r, s, routine);
+            compared += run_trial(r, s, routine, floats);
             if (::testing::Test::HasFailure()) return total;
         }
         total += compared;
@@ -332,10 +367,10 @@ int check(Routine routine, uint64_t seed, const Scenario *rows, size_t count, in
     return total;
 }
 
-void check(Routine routine, uint64_t seed)
+void check(Routine routine, uint64_t seed, bool floats = false)
 {
-    EXPECT_GE(check(routine, seed, scenarios, std::size(scenarios), 1500), 10000);
-    check(routine, seed + 100, sizes, std::size(sizes), 50);
+    EXPECT_GE(check(routine, floats, seed, scenarios, std::size(scenarios), 1500), 10000);
+    check(routine, floats, seed + 100, sizes, std::size(sizes), 50);
 }
 
 TEST(FastRoutines, MessageControlMatchesThePerSampleRuleOnRandomVectors)
@@ -346,6 +381,17 @@ TEST(FastRoutines, MessageControlMatchesThePerSampleRuleOnRandomVectors)
 TEST(FastRoutines, SignalControlMatchesThePerSampleRuleOnRandomVectors)
 {
     check(Routine::signal, 200);
+}
+
+// The same vectors rounded to float.
+TEST(FastRoutines, FloatMessageControlGivesTheDoubleRoutineRounded)
+{
+    check(Routine::control, 100, true);
+}
+
+TEST(FastRoutines, FloatSignalControlGivesTheDoubleRoutineRounded)
+{
+    check(Routine::signal, 200, true);
 }
 
 } // namespace

@@ -922,13 +922,9 @@ const ConsoleCase console_cases[] = {
      {"int 2"},
      {"couldn't create"},
      777 * (24 + 4) + 16},
-    // Five vectors of 64 doubles, then the pointers to them and to Pd's four
-    // input vectors, then four connection counts.
-    {"NoMemoryForDspBuffersIsReported",
-     {"lanepick~ 3"},
-     {"int 2"},
-     {"lanepick~: out of memory for DSP"},
-     5 * 64 * 8 + 4 * 16 + 4 * 2},
+    // The pointers to Pd's 778 input vectors: enough inlets to give the
+    // block a size that Pd itself does not ask for.
+    {"NoMemoryForDspBuffersIsReported", {"lanepick~ 777"}, {"int 2"}, {"lanepick~: out of memory for DSP"}, 778 * 8},
 };
 
 std::vector<ConsoleRun> console_runs()
