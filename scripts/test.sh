@@ -17,10 +17,16 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 bash scripts/format.sh
-cmake --workflow --preset default
+mkdir -p build
+cmake --workflow --preset default | tee build/default-workflow.log
 echo "test: native suites passed"
-ctest --test-dir build/default -L pd --no-tests=error --output-on-failure
-echo "test: Pd leg passed"
+# The Pd leg ran among them: ctest's summary counts the tests of label pd.
+pd_tests=$(sed -nE 's/^pd +=.*\(([0-9]+) tests?\)$/\1/p' build/default-workflow.log)
+if [ "${pd_tests:-0}" -eq 0 ]; then
+  echo "test: FAILED: the native suites ran no test of the Pd leg (label pd)"
+  exit 1
+fi
+echo "test: Pd leg passed ($pd_tests tests)"
 cmake --workflow --preset asan
 echo "test: AddressSanitizer suites passed"
 cmake --workflow --preset tsan

@@ -62,8 +62,9 @@ std::vector<LineEvent> line_events(const Score &score)
     for (const Event &e : score.events) lines.push_back({&e, e.frame});
     for (const Repeat &r : score.repeats)
         if (r.count > 0) lines.push_back({&r.event, r.frame(r.count - 1)});
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const LineEvent &a, const LineEvent &b) { return a.event->line < b.event->line; });
+    // One event a line, so no two keys are equal and a plain sort gives file order.
+    std::sort(lines.begin(), lines.end(),
+              [](const LineEvent &a, const LineEvent &b) { return a.event->line < b.event->line; });
     return lines;
 }
 

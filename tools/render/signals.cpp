@@ -129,7 +129,7 @@ void sine_block_fill(double *out, double first, int count, double frequency, dou
         f.cycles[i] = nan ? c : 0.0;
         f.sine[i] = ((quadrant == 1.0) | (quadrant == 3.0)) == folded ? 1.0 : 0.0;
         f.negative[i] = quadrant >= 2.0 ? 1.0 : 0.0;
-        f.special[i] = nan | whole ? 1.0 : 0.0;
+        f.special[i] = (nan | whole) ? 1.0 : 0.0;
     }
     // The samples of each series side by side.
     int at_sine[sine_block], at_cosine[sine_block];
@@ -351,6 +351,7 @@ bool ends_with(const std::string &s, std::string_view tail)
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+#ifdef LANEPICK_HAVE_SNDFILE
 uint32_t little32(const unsigned char *b)
 {
     return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
@@ -387,6 +388,7 @@ int64_t cut_wav_frames(const std::string &path, int64_t *held)
     }
     return 0;
 }
+#endif
 
 } // namespace
 
