@@ -52,10 +52,13 @@ const char *const new_class_name = PD_FUNCTION(class_new);
 #undef PD_FUNCTION
 #undef PD_FUNCTION_TEXT
 
-// Pd 0.54's class flag for boxes that take multichannel signals, and the
-// start of its signal record; the external may be built with an older
-// header, and uses these only in a Pd that has multichannel signals.
+// Pd 0.54's class flags for boxes that take multichannel signals and for
+// boxes that take the one value of a signal inlet without a cord instead of
+// a vector filled with it, and the start of its signal record; the external
+// may be built with an older header, and uses these only in a Pd that has
+// multichannel signals.
 constexpr int class_multichannel = 0x10;
+constexpr int class_nopromotesig = 0x20;
 struct MultichannelSignal {
     int length;
     t_sample *vec; // channels vectors of length samples, one after the other
@@ -63,7 +66,7 @@ struct MultichannelSignal {
     int channels;
 };
 #if defined(CLASS_MULTICHANNEL)
-static_assert(CLASS_MULTICHANNEL == class_multichannel);
+static_assert(CLASS_MULTICHANNEL == class_multichannel && CLASS_NOPROMOTESIG == class_nopromotesig);
 static_assert(offsetof(t_signal, s_nchans) == offsetof(MultichannelSignal, channels));
 #endif
 
@@ -110,11 +113,16 @@ struct Box {
     // Sized at DSP setup and kept until the next one; perform allocates nothing.
     int32_t inlets; // input vectors: one per channel of each signal inlet
     int32_t frames;
-    size_t dsp_size;   // bytes of dsp_block
-    void *dsp_block;   // holds pd_ins and discard
-    t_sample **pd_ins; // Pd's input vectors
-    t_sample *out;     // Pd's vector for the first signal outlet, or with none discard
-    t_sample *discard; // frames samples that a box without a signal outlet writes, or null
+    size_t dsp_size;         // bytes of dsp_block
+    void *dsp_block;         // holds ins and discard
+    t_sample **ins;          // the input vectors the module reads: Pd's, or held for an inlet without a cord
+    const t_sample **values; // for each input vector without a cord, Pd's one value of its inlet
+    t_sample *out;           // Pd's vector for the first signal outlet, or with none discard
+    t_sample *discard;       // frames samples that a box without a signal outlet writes, or null
+    int32_t cordless;        // input vectors without a cord
+    size_t held_size;        // bytes of held_block
+    void *held_block;        // holds values and held
+    t_sample *held;          // frames samples for each input vector without a cord, its value throughout
 };
 
 struct Registered {
@@ -192,10 +200,22 @@ bool box_new_makes(t_symbol *name)
     return reinterpret_cast<void (*)()>(zgetfn(&pd_objectmaker, name)) == reinterpret_cast<void (*)()>(box_new);
 }
 
+void free_buffers(Box *x)
+{
+    if (x->dsp_block != nullptr) freebytes(x->dsp_block, x->dsp_size);
+    if (x->held_block != nullptr) freebytes(x->held_block, x->held_size);
+    x->dsp_block = nullptr;
+    x->held_block = nullptr;
+    x->values = nullptr;
+    x->held = nullptr;
+    x->discard = nullptr;
+    x->cordless = 0;
+}
+
 void box_free(Box *x)
 {
     pdhost::host::destroy(x->record);
-    if (x->dsp_block != nullptr) freebytes(x->dsp_block, x->dsp_size);
+    free_buffers(x);
 }
 
 void box_bang(Box *x)
@@ -215,24 +235,39 @@ void box_anything(Box *x, t_symbol *s, int argc, t_atom *argv)
     pdhost::host::message(x->record, s, argc, args.data());
 }
 
-// Makes room for the pointers to inlets input vectors, and for a vector of
-// frames samples to discard when the box has no signal outlet.
-bool size_buffers(Box *x, int32_t inlets, int32_t frames, bool discard)
+// Makes room for the pointers to inlets input vectors and for a vector of
+// frames samples to discard when the box has no signal outlet, and, apart,
+// for the cordless inputs: the pointers to their values and the vectors that
+// hold them.
+bool size_buffers(Box *x, int32_t inlets, int32_t cordless, int32_t frames, bool discard)
 {
-    if (x->dsp_block != nullptr && x->inlets == inlets && x->frames == frames && (x->discard != nullptr) == discard)
+    if (x->dsp_block != nullptr && x->inlets == inlets && x->cordless == cordless && x->frames == frames &&
+        (x->discard != nullptr) == discard)
         return true;
-    const size_t discard_bytes = discard ? static_cast<size_t>(frames) * sizeof(t_sample) : 0;
     const size_t pointer_bytes = static_cast<size_t>(inlets) * sizeof(t_sample *);
-    const size_t size = discard_bytes + pointer_bytes;
-    if (x->dsp_block != nullptr) freebytes(x->dsp_block, x->dsp_size);
-    x->discard = nullptr;
-    x->dsp_block = getbytes(size);
+    const size_t discard_bytes = discard ? static_cast<size_t>(frames) * sizeof(t_sample) : 0;
+    const size_t value_bytes = static_cast<size_t>(cordless) * sizeof(const t_sample *);
+    const size_t held_size =
+        value_bytes + static_cast<size_t>(cordless) * static_cast<size_t>(frames) * sizeof(t_sample);
+    free_buffers(x);
+    x->dsp_block = getbytes(pointer_bytes + discard_bytes);
     if (x->dsp_block == nullptr) return false;
-    x->dsp_size = size;
+    x->dsp_size = pointer_bytes + discard_bytes;
+    if (cordless > 0) {
+        x->held_block = getbytes(held_size);
+        if (x->held_block == nullptr) {
+            free_buffers(x);
+            return false;
+        }
+        x->held_size = held_size;
+        x->values = static_cast<const t_sample **>(x->held_block);
+        x->held = reinterpret_cast<t_sample *>(static_cast<char *>(x->held_block) + value_bytes);
+    }
     x->inlets = inlets;
+    x->cordless = cordless;
     x->frames = frames;
     char *p = static_cast<char *>(x->dsp_block);
-    x->pd_ins = reinterpret_cast<t_sample **>(p);
+    x->ins = reinterpret_cast<t_sample **>(p);
     if (discard) x->discard = reinterpret_cast<t_sample *>(p + pointer_bytes);
     return true;
 }
@@ -252,6 +287,13 @@ void count_connections(Box *x, std::vector<int16_t> &counts)
     }
 }
 
+// Inlets without a cord hand over their one value: Pd then fills no vector
+// with it for every block.
+int pd054_flags()
+{
+    return api.set_multiout != nullptr ? class_nopromotesig : 0;
+}
+
 bool takes_multichannel(const Box *x)
 {
     if (api.set_multiout == nullptr) return false;
@@ -261,12 +303,19 @@ bool takes_multichannel(const Box *x)
 }
 
 // Pd's vectors go to the module as they are: an output vector that is one of
-// the inputs is for the module to handle. An inlet without a cord carries a
-// vector of its one value, which Pd fills.
+// the inputs is for the module to handle. An inlet without a cord carries
+// its one value (from Pd 0.54 on, Pd hands over only that value): the vector
+// that holds it is filled again only when the value changes.
 t_int *box_perform(t_int *w)
 {
     auto *x = reinterpret_cast<Box *>(w[1]);
-    pdhost::host::perform(x->record, x->pd_ins, x->inlets, x->out, static_cast<int32_t>(w[2]));
+    const auto frames = static_cast<int32_t>(w[2]);
+    for (int32_t j = 0; j < x->cordless; ++j) {
+        const t_sample value = *x->values[j];
+        t_sample *held = x->held + static_cast<size_t>(j) * frames;
+        if (std::memcmp(held, &value, sizeof value) != 0) std::fill(held, held + frames, value);
+    }
+    pdhost::host::perform(x->record, x->ins, x->inlets, x->out, frames);
     return w + 3;
 }
 
@@ -288,15 +337,32 @@ void box_dsp(Box *x, t_signal **sp)
         if (multichannel) channels[k] = std::max(1, reinterpret_cast<const MultichannelSignal *>(sp[k])->channels);
         vectors += channels[k];
     }
-    if (!size_buffers(x, vectors, frames, outlets == 0)) {
+    std::vector<int16_t> connections(static_cast<size_t>(inlets), 0);
+    count_connections(x, connections);
+    int32_t cordless = 0;
+    for (int32_t k = 0; k < inlets; ++k)
+        if (connections[k] == 0) cordless += channels[k];
+    if (!size_buffers(x, vectors, cordless, frames, outlets == 0)) {
         pd_error(x, "%s: out of memory for DSP", class_getname(pd_class(&x->object.ob_pd)));
         if (outlets > 0) dsp_add_zero(sp[inlets]->s_vec, frames);
         return;
     }
-    std::vector<int16_t> connections(static_cast<size_t>(inlets), 0);
-    count_connections(x, connections);
-    for (int32_t k = 0, v = 0; k < inlets; ++k)
-        for (int32_t c = 0; c < channels[k]; ++c, ++v) x->pd_ins[v] = sp[k]->s_vec + static_cast<size_t>(c) * frames;
+    // A held vector starts as zeros, so that perform fills it with its value
+    // on the first vector; one kept from the signal of a cord just removed
+    // would go on repeating that signal's last block.
+    for (int32_t k = 0, v = 0, j = 0; k < inlets; ++k) {
+        for (int32_t c = 0; c < channels[k]; ++c, ++v) {
+            t_sample *vector = sp[k]->s_vec + static_cast<size_t>(c) * frames;
+            if (connections[k] > 0) {
+                x->ins[v] = vector;
+                continue;
+            }
+            x->values[j] = vector;
+            x->ins[v] = x->held + static_cast<size_t>(j) * frames;
+            std::fill(x->ins[v], x->ins[v] + frames, t_sample{0});
+            ++j;
+        }
+    }
     x->out = outlets > 0 ? sp[inlets]->s_vec : x->discard;
     if (pdhost::host::dsp(x->record, connections.data(), channels.data(), inlets, sp[0]->s_sr, frames))
         dsp_add(box_perform, 2, x, static_cast<t_int>(frames));
@@ -355,7 +421,8 @@ void *new_class(const char *name, void *host)
 {
     t_symbol *s = api.symbol(name);
     t_class *c = api.new_class(s, reinterpret_cast<t_newmethod>(reinterpret_cast<void (*)()>(box_new)),
-                               reinterpret_cast<t_method>(box_free), sizeof(Box), CLASS_DEFAULT, A_GIMME, A_NULL);
+                               reinterpret_cast<t_method>(box_free), sizeof(Box), CLASS_DEFAULT | pd054_flags(),
+                               A_GIMME, A_NULL);
     if (c != nullptr) classes.push_back({s, host, c, false, nullptr, false});
     return c;
 }
@@ -402,7 +469,7 @@ void add_variant(void *pd_class, const char *name, const char *instead)
     }
     t_symbol *s = api.symbol(name);
     t_class *c = api.new_class(s, box_new_makes(s) ? nullptr : as_new(box_new), reinterpret_cast<t_method>(box_free),
-                               sizeof(Box), CLASS_DEFAULT | class_multichannel, A_GIMME, A_NULL);
+                               sizeof(Box), CLASS_DEFAULT | class_multichannel | pd054_flags(), A_GIMME, A_NULL);
     if (c == nullptr) return;
     for (const Registered &r : classes) {
         if (r.pd_class == main) {
