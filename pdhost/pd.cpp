@@ -339,9 +339,12 @@ void box_dsp(Box *x, t_signal **sp)
     }
     std::vector<int16_t> connections(static_cast<size_t>(inlets), 0);
     count_connections(x, connections);
+    // Before Pd 0.54 an inlet without a cord has a vector of its own, which
+    // Pd fills: it goes to the module as it is.
+    const bool one_value = pd054_flags() != 0;
     int32_t cordless = 0;
     for (int32_t k = 0; k < inlets; ++k)
-        if (connections[k] == 0) cordless += channels[k];
+        if (one_value && connections[k] == 0) cordless += channels[k];
     if (!size_buffers(x, vectors, cordless, frames, outlets == 0)) {
         pd_error(x, "%s: out of memory for DSP", class_getname(pd_class(&x->object.ob_pd)));
         if (outlets > 0) dsp_add_zero(sp[inlets]->s_vec, frames);
@@ -353,7 +356,7 @@ void box_dsp(Box *x, t_signal **sp)
     for (int32_t k = 0, v = 0, j = 0; k < inlets; ++k) {
         for (int32_t c = 0; c < channels[k]; ++c, ++v) {
             t_sample *vector = sp[k]->s_vec + static_cast<size_t>(c) * frames;
-            if (connections[k] > 0) {
+            if (!one_value || connections[k] > 0) {
                 x->ins[v] = vector;
                 continue;
             }
