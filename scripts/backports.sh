@@ -76,14 +76,14 @@ backports_unpack() {
   mkdir -p "$downloads" "$root"
   (cd "$downloads" && backports_apt "$build" -qq download "$@") >"$downloads/download.log" 2>&1 ||
     { cat "$downloads/download.log"; say "FAILED: cannot download $*"; return 1; }
-  local spec name arch version
-  for spec in "$@"; do
-    name=${spec%%[:=]*}
-    version=${spec#*=}
+  local package name arch version
+  for package in "$@"; do
+    name=${package%%[:=]*}
+    version=${package#*=}
     arch=all
-    [[ $spec == *:* ]] && { arch=${spec#*:}; arch=${arch%%=*}; }
+    [[ $package == *:* ]] && { arch=${package#*:}; arch=${arch%%=*}; }
     dpkg -x "$downloads/${name}_${version//:/%3a}_${arch}.deb" "$root" ||
-      { say "FAILED: cannot unpack $spec"; return 1; }
+      { say "FAILED: cannot unpack $package"; return 1; }
   done
   touch "$root/.complete"
 }

@@ -142,9 +142,9 @@ for entry in "${script_cases[@]}"; do
   fixture="$work/script/$case"
   mkdir -p "$fixture/package"
   echo "CMAKE_PROJECT_VERSION:STATIC=9.8.7" >"$fixture/CMakeCache.txt"
-  for spec in $files; do
-    mkdir -p "$(dirname "$fixture/package/${spec%%=*}")"
-    cp "$work/unzipped/${spec#*=}" "$fixture/package/${spec%%=*}"
+  for placed in $files; do
+    mkdir -p "$(dirname "$fixture/package/${placed%%=*}")"
+    cp "$work/unzipped/${placed#*=}" "$fixture/package/${placed%%=*}"
   done
   problems=()
   status=0
@@ -158,7 +158,7 @@ for entry in "${script_cases[@]}"; do
     made=$(cd "$fixture/deken" && ls -- *.dek)
     [ "$made" = "$want" ] || problems+=("wrote $made")
     listed=$(unzip -Z1 "$fixture/deken/$made" | LC_ALL=C sort | paste -sd ' ')
-    given=$(for spec in $files; do echo "${spec%%=*}"; done | LC_ALL=C sort | paste -sd ' ')
+    given=$(for placed in $files; do echo "${placed%%=*}"; done | LC_ALL=C sort | paste -sd ' ')
     [ "$listed" = "$given" ] || problems+=("holds $listed")
   fi
   report "deken-package.sh on $case"
