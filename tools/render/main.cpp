@@ -44,6 +44,7 @@ struct Job {
     const Targets &targets;
     const Score &score;
     std::pair<int64_t, int64_t> window; // the frames the plot draws
+    SampleFormat format;                // of the output's samples
 };
 
 // What the writer saw, for the lines after writing.
@@ -104,7 +105,7 @@ Written render_outputs(const Job &job, OutputSet &outputs, Progress &progress)
     const Score &score = job.score;
     const Targets &targets = job.targets;
     const bool plotted = !targets.plot.empty();
-    const SampleFormat format = format_of(job.line.format, targets.kind);
+    const SampleFormat format = job.format;
     std::unique_ptr<SampleWriter> writer;
     const auto open = [&] {
         if (writer) return;
@@ -209,7 +210,7 @@ int run(int argc, char **argv)
     OutputSet outputs;
     Written written;
     try {
-        written = render_outputs({line, targets, score, window}, outputs, progress);
+        written = render_outputs({line, targets, score, window, format}, outputs, progress);
     } catch (const ScoreError &e) {
         progress.clear();
         std::fprintf(stderr, "%s\n", e.what());

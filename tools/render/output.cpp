@@ -243,7 +243,7 @@ public:
         const bool failed = failed_ || std::fflush(file_) != 0 || std::ferror(file_) != 0;
         const int closed = std::fclose(file_);
         file_ = nullptr;
-        if (failed || closed != 0) throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
+        if (failed || closed != 0) throw std::runtime_error("cannot write " + path_ + ": " + error_text(errno));
     }
 
 private:
@@ -772,6 +772,11 @@ int sound_file_format(const std::string &kind, SampleFormat format, int64_t fram
 }
 #endif
 
+bool is_sound_file(const std::string &kind)
+{
+    return kind == ".wav" || kind == ".aiff" || kind == ".flac";
+}
+
 bool can_write(const std::string &kind)
 {
     if (kind == ".txt" || kind == ".f64") return true;
@@ -819,7 +824,7 @@ std::string sound_file_problem(const std::string &kind, double rate, SampleForma
                                const std::string &name)
 {
 #ifdef LANEPICK_HAVE_SNDFILE
-    if (kind != ".wav" && kind != ".aiff" && kind != ".flac") return "";
+    if (!is_sound_file(kind)) return "";
     if (rate > 2147483647.0) return name + " needs a sample rate below 2^31 Hz";
     EmptyFile empty;
     std::string problem = empty.open(name, rate, sound_file_format(kind, format, frames));

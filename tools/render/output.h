@@ -57,6 +57,10 @@ std::string output_path_problem(const std::string &path, const std::string &what
 
 // Whether this build can write files of kind (an ending output_kind gives).
 bool can_write(const std::string &kind);
+
+// Whether kind (an ending output_kind gives) is a sound file's, written
+// through libsndfile in a --format.
+bool is_sound_file(const std::string &kind);
 bool can_write_wav();
 
 // The sample format of an output of kind that --format does not name: s24

@@ -1,7 +1,8 @@
 #include "tools/render/progress.h"
 
 #include <cstdio>
-#include <cstdlib>
+
+#include "tools/render/test_hooks.h"
 
 namespace render {
 
@@ -11,8 +12,7 @@ namespace {
 // LANEPICK_TEST_PROGRESS_DELAY_MS, so that a short render shows one.
 std::chrono::milliseconds first_delay()
 {
-    const char *set = std::getenv("LANEPICK_TEST_PROGRESS_DELAY_MS");
-    return std::chrono::milliseconds(set != nullptr ? std::atoi(set) : 1000);
+    return std::chrono::milliseconds(test_number("LANEPICK_TEST_PROGRESS_DELAY_MS", 1000));
 }
 
 } // namespace

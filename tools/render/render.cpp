@@ -148,13 +148,21 @@ private:
         return action == Action::dsp || action == Action::control || action == Action::channels;
     }
 
-    EventQueue event_queue() const
+    // What make returns, the events of the score; running out of memory
+    // there is said of the score.
+    template <typename Make>
+    auto events(Make make) const
     {
         try {
-            return EventQueue(score_);
+            return make(score_);
         } catch (const std::bad_alloc &) {
             throw ScoreError(score_.file, 0, "not enough memory for the events of the score");
         }
+    }
+
+    EventQueue event_queue() const
+    {
+        return events([](const Score &score) { return EventQueue(score); });
     }
 
     // Runs a step of the render for a line of the score; an allocation that
@@ -242,11 +250,7 @@ private:
 
     std::vector<LineEvent> all_line_events() const
     {
-        try {
-            return line_events(score_);
-        } catch (const std::bad_alloc &) {
-            throw ScoreError(score_.file, 0, "not enough memory for the events of the score");
-        }
+        return events([](const Score &score) { return line_events(score); });
     }
 
     // Inputs left without a signal are a likely slip: the output is silence.

@@ -651,7 +651,7 @@ Score read_score(const std::string &path, const ReadOptions &options)
         throw ScoreError(path, 0, "is not a regular file; a score is a text file");
     std::ifstream in(to_path(path), std::ios::binary);
     if (!in) throw ScoreError(path, 0, "cannot open the score");
-    return parse_score(bounded_text(in, path, std::filesystem::file_size(path, error)), path, options);
+    return parse_score(bounded_text(in, path, std::filesystem::file_size(to_path(path), error)), path, options);
 }
 
 Score read_standard_input(const ReadOptions &options)

@@ -78,12 +78,11 @@ std::string choose_targets(const CommandLine &line, Targets *targets)
     if (std::string problem = device_problem(*targets); !problem.empty()) return problem;
 #endif
     const std::string named = targets->to_standard_output() ? "standard output" : targets->out;
-    const bool sound_file = targets->kind == ".wav" || targets->kind == ".aiff" || targets->kind == ".flac";
-    if (!line.format.empty() && !sound_file)
+    if (!line.format.empty() && !is_sound_file(targets->kind))
         return "--format is for .wav, .aiff and .flac outputs; " + named + " is " + targets->kind;
     if (targets->kind == ".flac" && (line.format == "f32" || line.format == "f64"))
         return "a .flac holds no floats: give --format s24 (its default) or s16 for " + named;
-    if (sound_file && !can_write(targets->kind))
+    if (is_sound_file(targets->kind) && !can_write(targets->kind))
         return "this build writes no " + targets->kind +
                (!can_write_wav()           ? " (it was built without libsndfile)"
                 : targets->kind == ".flac" ? " (its libsndfile has no FLAC)"
