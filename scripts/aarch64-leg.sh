@@ -100,6 +100,7 @@ if [ ! -x "$pd_arm64" ]; then
   dpkg -x "$downloads/puredata-core_${pd_version//:/%3a}_arm64.deb" "$pd_root"
 fi
 . "$root/scripts/backports.sh"
+. "$root/scripts/cases.sh"
 say "Pd 0.55 for arm64 from bookworm-backports"
 backports_arm64=$(backports_pd "$build" arm64)
 # The arm64 Pd of each kind that the native suite names in a run's pd.txt.
@@ -235,9 +236,8 @@ play_arm64() {
   if [ -n "$refusal" ]; then
     grep -qF "$refusal" "$dir/console.txt" || problems+=("the arm64 $kind did not say: $refusal")
   else
-    said=$(grep -iE "error|couldn't create" "$dir/console.txt" || true)
-    expected=
-    [ ! -f "$scenario/console.txt" ] || expected=$(grep -iE "error|couldn't create" "$scenario/console.txt" || true)
+    said=$(console_errors "$dir/console.txt")
+    expected=$(console_errors "$scenario/console.txt")
     [ "$said" = "$expected" ] ||
       problems+=("the arm64 $kind's console: $(printf '%s\n' "$said" | head -3 | paste -sd ' ')")
   fi

@@ -116,7 +116,7 @@ backports_pd() {
   build=$(backports_build "$1")
   version=$(backports_version "$build" puredata-core) || return 1
   [ -n "$version" ] || { say "FAILED: bookworm-backports has no puredata-core"; return 1; }
-  root="$(realpath -m "$build")/backports/pd-${version%%+*}-$arch"
+  root="$build/backports/pd-${version%%+*}-$arch"
   backports_unpack "$build" "$root" "puredata-core:$arch=$version" "puredata64-core:$arch=$version" \
     "puredata-dev=$version" >&2 || return 1
   echo "$root"

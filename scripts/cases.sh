@@ -5,6 +5,12 @@
 cases_passed=0
 cases_failed=0
 
+# The lines of Pd's console file $1 that say an error or a box not created,
+# without Windows' line ends; nothing when there is no such file.
+console_errors() {
+  [ ! -f "$1" ] || tr -d '\r' <"$1" | grep -iE "error|couldn't create" || true
+}
+
 report() {
   if [ ${#problems[@]} = 0 ]; then
     echo "  ok: $1"

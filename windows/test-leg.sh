@@ -219,11 +219,6 @@ for bits in 32 64; do
   report "$file"
 done
 
-# The error lines of the console file $1, without Windows' line ends.
-console_errors() {
-  [ ! -f "$1" ] || tr -d '\r' <"$1" | grep -iE "error|couldn't create" || true
-}
-
 # pd_windows PRECISION DIR ARGUMENT...: Pd for Windows (float or double) in
 # DIR, headless, its console into DIR/console.txt. The problems found go to
 # the array problems; where the console must be empty, so says EMPTY=1, and

@@ -228,14 +228,15 @@ found_by() {
   tclsh "$work/install.tcl" "$folder" "$dek" >"$home/install.txt" 2>&1 ||
     problems+=("the package manager's installer failed: $(head -c 300 "$home/install.txt")")
   printf '%s\n' "$play" >"$home/patch/play.pd"
-  local status=0
+  local status=0 said
   (cd "$home/patch" && HOME=$home timeout 300 "$@" -nogui -batch -nosound -noprefs -stderr -r 44100 -verbose play.pd \
     >console.txt 2>&1) || status=$?
   [ "$status" = 0 ] || problems+=("exited $status: $(tail -c 300 "$home/patch/console.txt")")
   grep -qF "lanepick~/$external and succeeded" "$home/patch/console.txt" ||
     problems+=("did not load lanepick~/$external from the installed package")
-  if grep -iqE "error|couldn't create" "$home/patch/console.txt"; then
-    problems+=("the console: $(grep -iE "error|couldn't create" "$home/patch/console.txt" | head -3 | paste -sd ' ')")
+  said=$(console_errors "$home/patch/console.txt")
+  if [ -n "$said" ]; then
+    problems+=("the console: $(printf '%s\n' "$said" | head -3 | paste -sd ' ')")
   fi
   [ ${#problems[@]} != 0 ] || crossfade_played "$home/patch/rec.wav" || problems+=("rec.wav is not the crossfade")
   report "$name finds the installed package and plays"
