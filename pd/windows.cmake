@@ -30,8 +30,8 @@ foreach(part lanepick_core lanepick_audio lanepick_handover hostbase)
   endif()
   list(APPEND lanepick_pd_windows_sources ${part_sources})
 endforeach()
-set(lanepick_pd_dsp_setup ${PROJECT_SOURCE_DIR}/lanepick/message/dsp_setup.cpp)
-list(REMOVE_ITEM lanepick_pd_windows_sources ${lanepick_pd_dsp_setup})
+# Built for each precision, by lanepick_pd_dsp_setup.
+list(REMOVE_ITEM lanepick_pd_windows_sources ${PROJECT_SOURCE_DIR}/lanepick/message/dsp_setup.cpp)
 file(GLOB lanepick_pdhost_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/pdhost/*.cpp)
 
 add_library(lanepick_pd_windows_objects OBJECT ${lanepick_pd_windows_sources})
@@ -46,13 +46,7 @@ function(lanepick_pd_windows target floatsize pd_root file_name)
     message(STATUS "${file_name}: no Pd for Windows in ${pd_root} (windows/pd.sh builds it); not built")
     return()
   endif()
-  # Float Pd's DSP setup adds the float routines.
-  add_library(${target}_dsp_setup OBJECT ${lanepick_pd_dsp_setup})
-  target_include_directories(${target}_dsp_setup PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(${target}_dsp_setup PRIVATE QUOR_LINKED_IN
-    $<$<EQUAL:${floatsize},32>:QUOR_FLOAT_VECTORS>)
-  target_compile_options(${target}_dsp_setup PRIVATE -fno-exceptions)
-  set_target_properties(${target}_dsp_setup PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  lanepick_pd_dsp_setup(${target}_dsp_setup QUOR_LINKED_IN $<$<EQUAL:${floatsize},32>:QUOR_FLOAT_VECTORS>)
   add_library(${target} MODULE ${lanepick_pdhost_sources} $<TARGET_OBJECTS:${target}_dsp_setup>
     $<TARGET_OBJECTS:lanepick_pd_windows_objects>)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${pd_root}/src)
