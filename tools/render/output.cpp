@@ -271,8 +271,7 @@ public:
     WavWriter(const std::string &path, const std::string &name, double rate, SampleFormat format, int file_format)
         : path_(name)
     {
-        clips_ = format == SampleFormat::s24 || format == SampleFormat::s16;
-        single_ = format == SampleFormat::f32;
+        take_format(format);
         if ((file_format & SF_FORMAT_TYPEMASK) != SF_FORMAT_RF64) {
             file_ = open_wav({name, path}, rate, file_format);
             return;
@@ -372,8 +371,7 @@ class WavStream : public SampleWriter, VirtualFile {
 public:
     WavStream(double rate, SampleFormat format, int64_t frames) : frame_(rate, format, frames), frames_(frames)
     {
-        clips_ = format == SampleFormat::s24 || format == SampleFormat::s16;
-        single_ = format == SampleFormat::f32;
+        take_format(format);
         const std::string header = frame_.header();
         std::fwrite(header.data(), 1, header.size(), stdout);
         SF_VIRTUAL_IO io = device();

@@ -110,6 +110,12 @@ public:
 
 protected:
     virtual void put(const double *samples, size_t count) = 0;
+    // What storing samples in format means for clips_ and single_.
+    void take_format(SampleFormat format)
+    {
+        clips_ = format == SampleFormat::s24 || format == SampleFormat::s16;
+        single_ = format == SampleFormat::f32;
+    }
     bool clips_ = false;
     bool single_ = false; // whether samples are stored as 32-bit floats
 
