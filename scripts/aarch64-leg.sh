@@ -6,16 +6,17 @@
 # renderer, the Pd external and the audio side's suites) and runs those suites
 # under qemu-aarch64: the paired equal-power clamp and the fast perform
 # routines against the per-sample rule, bit for bit. Renders every example
-# score and the scores in tests/windows/scores to .txt, .f64 and .wav with the
+# score and every score of tests/leg-scores to .txt, .f64 and .wav with the
 # native renderer of NATIVE_BUILD_DIR (built beforehand) and with the aarch64
 # one under qemu, and requires every output and event log to be identical
-# byte for byte. Puts the aarch64 Pd externals into the native Pd package
-# folders lanepick~ and mcs.lanepick~ under the names Pd looks for on arm64
-# (NAME.l_arm64 for float Pd, NAME.linux-arm64-64.so for pd64; the amd64 Pds
-# never try them); then the recording scenarios of the native Pd suite play in
-# the native Pds and in Debian's arm64 Pds under qemu, each in the Pd of its
-# kind (0.53, 0.55 float, pd64), and their recordings must be identical byte
-# for byte (a few seconds under qemu for all of them). So must those of the
+# byte for byte (scripts/renders.sh). Puts the aarch64 Pd externals into the
+# native Pd package folders lanepick~ and mcs.lanepick~ under the names Pd
+# looks for on arm64 (NAME.l_arm64 for float Pd, NAME.linux-arm64-64.so for
+# pd64; the amd64 Pds never try them); then the recording scenarios of the
+# native Pd suite play in the native Pds and in Debian's arm64 Pds under qemu,
+# each in the Pd of its kind (0.53, 0.55 float, pd64), and their recordings
+# must be identical byte for byte (scripts/pd-runs.sh; a few seconds under
+# qemu for all of them). So must those of the
 # suite's installed packages (the pd component of cmake --install and copies
 # of the folders), which the arm64 Pds must find by themselves and load the
 # arm64 externals from, with either box alone in the patch; the arm64 Pd 0.53
@@ -101,6 +102,7 @@ if [ ! -x "$pd_arm64" ]; then
 fi
 . "$root/scripts/backports.sh"
 . "$root/scripts/cases.sh"
+. "$root/scripts/pd-runs.sh"
 say "Pd 0.55 for arm64 from bookworm-backports"
 backports_arm64=$(backports_pd "$build" arm64)
 # The arm64 Pd of each kind that the native suite names in a run's pd.txt.
@@ -141,63 +143,14 @@ ctest --preset aarch64 --no-tests=error
 
 # ---- Renders, native against aarch64 -------------------------------------------
 
-out="$build/render"
-rm -rf "$out"
-mkdir -p "$out/native" "$out/aarch64"
-scores=(examples/*.score tests/windows/scores/*.score)
-kinds=(txt f64 wav)
-
-# render_all FOLDER RENDERER...: every score to every kind, its event log
-# beside each output and its exit status in a file.
-render_all() {
-  local folder=$1 score name kind status
-  shift
-  for score in "${scores[@]}"; do
-    name=$(basename "$(dirname "$score")")-$(basename "$score" .score)
-    for kind in "${kinds[@]}"; do
-      status=0
-      "$@" -o "$folder/$name.$kind" "$score" >"$folder/$name.$kind.log" 2>"$folder/$name.$kind.err" || status=$?
-      echo "$status" >"$folder/$name.$kind.status"
-    done
-  done
-}
-
+renders=build/aarch64/render
+rm -rf "$renders"
+platform=aarch64
+platform_renderer=("${qemu[@]}" "$build/bin/lanepick-render")
+. "$root/scripts/renders.sh"
 say "rendering with $renderer and with bin/lanepick-render under qemu-aarch64"
-render_all "$out/native" "$renderer" &
-native_renders=$!
-render_all "$out/aarch64" "${qemu[@]}" "$build/bin/lanepick-render"
-wait "$native_renders"
-
-passed=0
-failed=0
-for score in "${scores[@]}"; do
-  name=$(basename "$(dirname "$score")")-$(basename "$score" .score)
-  problems=()
-  for kind in "${kinds[@]}"; do
-    for side in native aarch64; do
-      status=$(cat "$out/$side/$name.$kind.status")
-      [ "$status" = 0 ] ||
-        problems+=("$side renderer exited $status for .$kind: $(head -c 300 "$out/$side/$name.$kind.err")")
-    done
-  done
-  if [ ${#problems[@]} = 0 ]; then
-    for kind in "${kinds[@]}"; do
-      for file in "$name.$kind" "$name.$kind.log"; do
-        if ! cmp -s "$out/native/$file" "$out/aarch64/$file"; then
-          problems+=("$file differs: $(cmp "$out/native/$file" "$out/aarch64/$file" 2>&1 || true)")
-        fi
-      done
-    done
-  fi
-  if [ ${#problems[@]} = 0 ]; then
-    echo "  same: $score ($(wc -l <"$out/native/$name.txt") samples, $(wc -l <"$out/native/$name.txt.log") events)"
-    passed=$((passed + 1))
-  else
-    for problem in "${problems[@]}"; do echo "  DIFFERENT: $score: $problem"; done
-    failed=$((failed + 1))
-  fi
-done
-echo "aarch64-render: $passed passed, $failed failed"
+compare_every_score
+report_renders
 
 # ---- Pd, amd64 against arm64 ---------------------------------------------------
 
@@ -209,26 +162,22 @@ echo "aarch64-render: $passed passed, $failed failed"
 # (the pd component of cmake --install, or copies of the folders), which take
 # the arm64 externals along.
 say "playing the Pd suite's scenarios in the native Pds"
-ctest --test-dir "$native" -L pd -R 'PdAgainstRenderer|PdFindsTheInstalledPackage' --no-tests=error \
-  --output-on-failure >"$build/pd-native.log" 2>&1 ||
-  { cat "$build/pd-native.log"; say "FAILED: the native Pd suite"; exit 1; }
+play_native_pd "$native" "$build/pd-native.log" 'PdAgainstRenderer|PdFindsTheInstalledPackage' ||
+  { say "FAILED: the native Pd suite"; exit 1; }
 
 runs="$build/pd-runs"
 rm -rf "$runs"
-pd_passed=0
-pd_failed=0
 
 # play_arm64 NAME DIR SCENARIO ARGUMENT...: the arm64 Pd of the kind in kind
 # under qemu in DIR with the suite's own command line, its sample rate
 # included; then its console must say the errors that the native Pd's
 # console.txt in SCENARIO says (those a case expects) and no others (where
 # refusal is set, hold that line and Pd's "couldn't create" instead), and each
-# recording out*.wav or rec.wav in SCENARIO (the native Pd's) identical to the
-# one in DIR; where loaded names an external, the console must say that Pd
-# loaded it (with -verbose). Problems found before it are in the array
-# problems.
+# recording in SCENARIO (the native Pd's) identical to the one in DIR; where
+# loaded names an external, the console must say that Pd loaded it (with
+# -verbose). Problems found before it are in the array problems.
 play_arm64() {
-  local name=$1 dir=$2 scenario=$3 status=0 recordings=0 recording file said expected
+  local name=$1 dir=$2 scenario=$3 status=0 recordings
   shift 3
   (cd "$dir" && timeout 300 "${qemu[@]}" "${arm64_pd[$kind]}" -nogui -batch -nosound -noprefs -nrt -stderr -r 44100 \
     "$@" >console.txt 2>&1) || status=$?
@@ -236,50 +185,29 @@ play_arm64() {
   if [ -n "$refusal" ]; then
     grep -qF "$refusal" "$dir/console.txt" || problems+=("the arm64 $kind did not say: $refusal")
   else
-    said=$(console_errors "$dir/console.txt")
-    expected=$(console_errors "$scenario/console.txt")
-    [ "$said" = "$expected" ] ||
-      problems+=("the arm64 $kind's console: $(printf '%s\n' "$said" | head -3 | paste -sd ' ')")
+    same_console_errors "the arm64 $kind's console" "$dir/console.txt" "$scenario/console.txt"
   fi
   if [ -n "$loaded" ] && ! grep -qF "tried $loaded and succeeded" "$dir/console.txt"; then
     problems+=("the arm64 $kind did not load $loaded")
   fi
-  for recording in "$scenario"/out*.wav "$scenario"/rec.wav; do
-    [ -f "$recording" ] || continue
-    recordings=$((recordings + 1))
-    file=$(basename "$recording")
-    if ! cmp -s "$recording" "$dir/$file"; then
-      problems+=("$file differs: $(cmp "$recording" "$dir/$file" 2>&1 || true)")
-    fi
-  done
+  same_recordings "$scenario" "$dir"
   [ "$recordings" -gt 0 ] || [ -n "$refusal" ] || problems+=("the native Pd left no recording in $scenario")
-  if [ ${#problems[@]} = 0 ]; then
-    echo "  same: $name ($recordings recordings)"
-    pd_passed=$((pd_passed + 1))
-  else
-    for problem in "${problems[@]}"; do echo "  DIFFERENT: $name: $problem"; done
-    pd_failed=$((pd_failed + 1))
-  fi
+  report "$name ($recordings recordings)"
 }
 
 say "playing the scenarios in the arm64 Pds under qemu-aarch64, the package folders on their path"
-scenarios=0
-for scenario in "$native"/tests/pd/runs/*/; do
-  scenario=${scenario%/}
-  if [ ! -f "$scenario/case.pd" ] || [ ! -f "$scenario/out0.wav" ]; then continue; fi
+mapfile -t scenarios < <(pd_scenarios "$native")
+for scenario in "${scenarios[@]}"; do
   name=$(basename "$scenario")
   kind=$(cat "$scenario/pd.txt" 2>/dev/null || echo Pd053)
-  scenarios=$((scenarios + 1))
   dir="$runs/$name"
-  mkdir -p "$dir"
-  cp "$scenario/case.pd" "$dir/"
-  find "$scenario" -maxdepth 1 -name 'in*.wav' -exec cp -t "$dir" {} +
+  copy_scenario "$scenario" "$dir"
   problems=()
   loaded=
   refusal=
   play_arm64 "$name" "$dir" "$scenario" -path "$packages" -path "$packages/lanepick~" case.pd
 done
-[ "$scenarios" -gt 0 ] || { say "FAILED: the native Pd suite left no recordings"; exit 1; }
+[ ${#scenarios[@]} -gt 0 ] || { say "FAILED: the native Pd suite left no recordings"; exit 1; }
 
 # Each installed package holds the arm64 externals, and each arm64 Pd, with
 # the same fresh home folder and no -path, loads the one of its kind from the
@@ -314,7 +242,7 @@ for scenario in "$native"/tests/pd/runs/package_*/; do
   HOME="$dir/home" play_arm64 "$name" "$dir/patch" "$scenario/patch" -verbose play.pd
 done
 [ "$installs" -gt 0 ] || { say "FAILED: the native Pd suite installed no package"; exit 1; }
-echo "aarch64-pd: $pd_passed passed, $pd_failed failed"
+echo "aarch64-pd: $cases_passed passed, $cases_failed failed"
 
 say "done in $((SECONDS - started)) s"
-[ "$failed" = 0 ] && [ "$pd_failed" = 0 ]
+[ "$render_failed" = 0 ] && [ "$cases_failed" = 0 ]

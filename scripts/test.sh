@@ -37,7 +37,7 @@ cmake --workflow --preset fuzz
 grep -E '^([0-9]+/[0-9]+ Test: |Done [0-9]+ runs|stat::(new_units_added|peak_rss_mb))' \
   build/fuzz/Testing/Temporary/LastTest.log || true
 echo "test: fuzz targets replayed their corpus and ran without a finding"
-bash windows/test-leg.sh build/default
+bash scripts/windows-leg.sh build/default
 bash scripts/aarch64-leg.sh build/default
 bash scripts/deken-package.sh build/default
 bash tests/deken/deken_package_test.sh build/default

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The Windows test leg:
-#   windows/test-leg.sh [NATIVE_BUILD_DIR]    (default build/default)
+#   scripts/windows-leg.sh [NATIVE_BUILD_DIR]    (default build/default)
 #
 # Builds libsndfile for Windows from Debian's source package, once (kept in
 # build/windows/libsndfile), cross-builds the windows preset
 # (lanepick~.qpl64, the stand-in host's DLLs, the test suites and
 # lanepick-render.exe), checks the module file with objdump, runs the test
-# suites under wine, renders every example score and the scores in
-# tests/windows/scores with the native renderer of NATIVE_BUILD_DIR (built
-# beforehand) and with the Windows one, as text and as .wav, requires their
-# outputs and event logs to be identical byte for byte, assembles the package
+# suites under wine, renders every example score and every score of
+# tests/leg-scores with the native renderer of NATIVE_BUILD_DIR (built
+# beforehand) and with the Windows one, as text, raw doubles and .wav, and
+# some of them in every sample format and as .aiff (scripts/renders.sh),
+# requires their outputs and event logs to be identical byte for byte, and
+# that .flac be refused in one line, assembles the package
 # (build/windows/package: the folder lanepick and its zip), checks it, and
 # plays the command its README.txt gives with the renderer unzipped from it.
 #
@@ -18,12 +20,12 @@
 # builds the external for each against its pd.dll; they go into the native
 # Pd package folders (NATIVE_BUILD_DIR/package/lanepick~ and, where it is
 # there, mcs.lanepick~ under that variant's names). Every recording scenario
-# of the native Pd suite plays in both Pds under wine, from folders whose
-# names hold spaces: float recordings must be identical to the native Pd's,
-# pd64's (64-bit float WAVs) equal to the renderer's output bit for bit. The
-# help patches must open in both with nothing on the console, and the
-# package folders copied into the user's %APPDATA%\Pd must be found there
-# without a path.
+# of the native Pd suite plays in both Pds under wine (scripts/pd-runs.sh),
+# from folders whose names hold spaces: float recordings must be identical to
+# the native Pd's, pd64's (64-bit float WAVs) equal to the renderer's output
+# bit for bit. The help patches must open in both with nothing on the
+# console, and the package folders copied into the user's %APPDATA%\Pd must
+# be found there without a path.
 #
 # The Debian packages it needs are installed when missing, if it runs as root
 # with apt-get; otherwise it names them, says the leg was skipped and exits 0.
@@ -112,80 +114,42 @@ ctest --preset windows -LE 'module-file|package'
 
 # ---- Renders, native against Windows -------------------------------------------
 
-out="$build/render"
-rm -rf "$out"
-mkdir -p "$out/native" "$out/windows" "$out/scores"
+renders=build/windows/render
+rm -rf "$renders"
+platform=windows
+platform_renderer=("$run" "$prefix" "$build/bin/lanepick-render.exe")
+. "$root/scripts/renders.sh"
 say "rendering with $renderer and with bin/lanepick-render.exe under wine"
-passed=0
-failed=0
-
-# render NAME SCORE KIND [OPTION...]: SCORE played by both renderers into
-# NAME.KIND, and with the log unless -q is among the options; both must
-# succeed and write the same bytes.
-render() {
-  local name=$1 score=$2 kind=$3
-  shift 3
-  local native_status=0 windows_status=0 problems=() compared=("$kind")
-  [[ " $* " == *" -q "* ]] || compared+=(log)
-  "$renderer" "$@" -o "$out/native/$name.$kind" "$score" \
-    >"$out/native/$name.log" 2>"$out/native/$name.err" || native_status=$?
-  # Paths relative to the project root: the Windows renderer takes a word
-  # that begins with "/" for an option.
-  "$run" "$prefix" "$build/bin/lanepick-render.exe" "$@" -o "build/windows/render/windows/$name.$kind" "$score" \
-    >"$out/windows/$name.log" 2>"$out/windows/$name.err" || windows_status=$?
-  [ "$native_status" = 0 ] || problems+=("native renderer exited $native_status: $(head -c 300 "$out/native/$name.err")")
-  [ "$windows_status" = 0 ] || problems+=("Windows renderer exited $windows_status: $(head -c 300 "$out/windows/$name.err")")
-  if [ ${#problems[@]} = 0 ]; then
-    local file
-    for file in "${compared[@]/#/$name.}"; do
-      if ! cmp -s "$out/native/$file" "$out/windows/$file"; then
-        problems+=("$file differs: $(cmp "$out/native/$file" "$out/windows/$file" 2>&1 || true)")
-      fi
-    done
-  fi
-  if [ ${#problems[@]} = 0 ]; then
-    echo "  same: $name.$kind ($(wc -c <"$out/native/$name.$kind") bytes${compared[1]:+, $(wc -l <"$out/native/$name.log") events})"
-    passed=$((passed + 1))
-  else
-    for problem in "${problems[@]}"; do echo "  DIFFERENT: $name.$kind from $score: $problem"; done
-    failed=$((failed + 1))
-  fi
-}
-
-scores=(examples/*.score tests/windows/scores/*.score)
-for score in "${scores[@]}"; do
-  name=$(basename "$(dirname "$score")")-$(basename "$score" .score)
-  render "$name" "$score" txt
-  render "$name" "$score" wav -q
-done
+compare_every_score
 # Every sample format of libsndfile's, on scores that reach and pass full scale.
-for score in tests/windows/scores/generator-shapes.score tests/windows/scores/over-full-scale.score; do
+for score in tests/leg-scores/generator-shapes.score tests/leg-scores/over-full-scale.score; do
   for format in f64 s24 s16; do
-    render "$(basename "$score" .score)-$format" "$score" wav -q --format "$format"
+    compare_render "$(basename "$score" .score)-$format" "$score" wav -q --format "$format"
   done
 done
 # AIFF, which both libsndfile builds have, in a float and an integer format.
 for format in f32 s24; do
-  render "generator-shapes-aiff-$format" tests/windows/scores/generator-shapes.score aiff -q --format "$format"
+  compare_render "generator-shapes-aiff-$format" tests/leg-scores/generator-shapes.score aiff -q --format "$format"
 done
 # FLAC, which the Windows build of libsndfile lacks: refused before rendering, in one line.
 flac_status=0
-"$run" "$prefix" "$build/bin/lanepick-render.exe" -o build/windows/render/windows/refused.flac \
-  tests/windows/scores/generator-shapes.score >"$out/windows/refused.log" 2>"$out/windows/refused.err" || flac_status=$?
-flac_said=$(tr -d '\r' <"$out/windows/refused.err")
-if [ "$flac_status" = 1 ] && [ ! -e "$out/windows/refused.flac" ] &&
+"${platform_renderer[@]}" -o "$renders/windows/refused.flac" tests/leg-scores/generator-shapes.score \
+  >"$renders/windows/refused.log" 2>"$renders/windows/refused.err" || flac_status=$?
+flac_said=$(tr -d '\r' <"$renders/windows/refused.err")
+if [ "$flac_status" = 1 ] && [ ! -e "$renders/windows/refused.flac" ] &&
   [ "$flac_said" = "lanepick-render: this build writes no .flac (its libsndfile has no FLAC); use .wav, .aiff, .txt or .f64" ]; then
   echo "  refused: .flac, in one line before rendering"
-  passed=$((passed + 1))
+  render_passed=$((render_passed + 1))
 else
   echo "  NOT REFUSED AS IT SHOULD BE: .flac (exit $flac_status): $flac_said"
-  failed=$((failed + 1))
+  render_failed=$((render_failed + 1))
 fi
 # A .wav written by the native renderer, read back by both through libsndfile.
-cp "$out/native/generator-shapes-s24.wav" "$out/scores/input.wav"
-printf '%s\n' "box lanepick~ 1 1" "rate 44100" "length 0.5 s" "input 1 file input.wav" >"$out/scores/wav-input.score"
-render wav-input build/windows/render/scores/wav-input.score txt
-echo "windows-render: $passed passed, $failed failed"
+mkdir -p "$renders/scores"
+cp "$renders/native/generator-shapes-s24.wav" "$renders/scores/input.wav"
+printf '%s\n' "box lanepick~ 1 1" "rate 44100" "length 0.5 s" "input 1 file input.wav" >"$renders/scores/wav-input.score"
+compare_render wav-input "$renders/scores/wav-input.score" txt
+report_renders
 
 # ---- lanepick~ in Pd for Windows --------------------------------------------------
 
@@ -195,6 +159,7 @@ if [ ! -d "$native_package/lanepick~" ]; then
   exit 1
 fi
 . "$root/scripts/cases.sh"
+. "$root/scripts/pd-runs.sh"
 
 say "checking the Pd externals and putting them into the native Pd package folders"
 for bits in 32 64; do
@@ -225,17 +190,15 @@ done
 # where it must say the errors of a native Pd's console (those a case
 # expects) and no others, EXPECTED names that console's file.
 pd_windows() {
-  local precision=$1 dir=$2 status=0 said expected
+  local precision=$1 dir=$2 status=0
   shift 2
   (cd "$dir" && timeout 120 "$run" "$prefix" "$build/pd/$precision/bin/pd.com" -nogui -batch -nosound -noprefs \
     -stderr -r 44100 "$@" >console.txt 2>&1) || status=$?
   [ "$status" = 0 ] || problems+=("Pd exited $status: $(tail -c 300 "$dir/console.txt")")
-  said=$(console_errors "$dir/console.txt")
-  expected=$(console_errors "${EXPECTED:-}")
-  if [ "${EMPTY:-0}" = 1 ] && [ -s "$dir/console.txt" ]; then
-    problems+=("the console says: $(head -c 300 "$dir/console.txt")")
-  elif [ "$said" != "$expected" ]; then
-    problems+=("the console: $(printf '%s\n' "$said" | head -3 | paste -sd ' ')")
+  if [ "${EMPTY:-0}" = 1 ]; then
+    [ ! -s "$dir/console.txt" ] || problems+=("the console says: $(head -c 300 "$dir/console.txt")")
+  else
+    same_console_errors "the console" "$dir/console.txt" "${EXPECTED:-}"
   fi
 }
 
@@ -243,12 +206,9 @@ pd_windows() {
 # must be identical to the native Pd's in SCENARIO; pd64's equal to the
 # renders there, bit for bit.
 compare_recordings() {
-  local precision=$1 scenario=$2 dir=$3 recording
+  local precision=$1 scenario=$2 dir=$3 recordings
   if [ "$precision" = float ]; then
-    for recording in "$scenario"/out*.wav; do
-      cmp -s "$recording" "$dir/$(basename "$recording")" ||
-        problems+=("$(basename "$recording") differs: $(cmp "$recording" "$dir/$(basename "$recording")" 2>&1 || true)")
-    done
+    same_recordings "$scenario" "$dir"
   elif ! python3 "$root/tests/windows/pd64_recordings.py" "$scenario" "$dir" >"$dir/compared.txt"; then
     problems+=("$(grep -m 3 FAIL "$dir/compared.txt" | paste -sd ' ')")
   fi
@@ -257,20 +217,12 @@ compare_recordings() {
 # prepare PRECISION SCENARIO DIR: the scenario's patch and inputs in DIR; in
 # pd64 the patch writes 64-bit float WAVs.
 prepare() {
-  local precision=$1 scenario=$2 dir=$3
-  rm -rf "$dir"
-  mkdir -p "$dir"
-  find "$scenario" -maxdepth 1 -name 'in*.wav' -exec cp -t "$dir" {} +
-  if [ "$precision" = float ]; then
-    cp "$scenario/case.pd" "$dir/"
-  else
-    sed 's/write -bytes 4 /write -bytes 8 /g' "$scenario/case.pd" >"$dir/case.pd"
-  fi
+  copy_scenario "$2" "$3"
+  [ "$1" = float ] || sed -i 's/write -bytes 4 /write -bytes 8 /g' "$3/case.pd"
 }
 
 say "playing the native Pd suite's scenarios, to play them again in Pd for Windows"
-ctest --test-dir "$native" -L pd -R PdAgainstRenderer --no-tests=error --output-on-failure >"$build/pd-native.log" 2>&1 ||
-  { cat "$build/pd-native.log"; say "FAILED: the native Pd suite"; exit 1; }
+play_native_pd "$native" "$build/pd-native.log" PdAgainstRenderer || { say "FAILED: the native Pd suite"; exit 1; }
 
 # Folders whose names hold spaces, as Windows users' do.
 runs="$build/pd runs"
@@ -292,9 +244,8 @@ kind_of() {
 
 say "playing the scenarios in Pd for Windows under wine, float and pd64, with -path \"$search\""
 declare -A first_played # the first scenario each precision played
-for scenario in "$native"/tests/pd/runs/*/; do
-  scenario=${scenario%/}
-  [ -f "$scenario/case.pd" ] && [ -f "$scenario/out0.wav" ] && [ -f "$scenario/box0.score" ] || continue
+mapfile -t scenarios < <(pd_scenarios "$native")
+for scenario in "${scenarios[@]}"; do
   kind=$(kind_of "$scenario")
   [ "$kind" != none ] || continue
   for precision in float double; do
@@ -409,14 +360,14 @@ if [ ${#words[@]} != 4 ] || [ "${words[2]}" != -o ] || [ ! -f "examples/$(basena
   say "FAILED: README.txt gives no command of the form renderer\\lanepick-render.exe examples\\NAME.score -o OUT.wav"
   package_failed=1
 else
-  "$renderer" -q -o "$out/native/readme.wav" "examples/$(basename "${score//\\//}")" 2>/dev/null
+  "$renderer" -q -o "$renders/native/readme.wav" "examples/$(basename "${score//\\//}")" 2>/dev/null
   readme_status=0
   (cd "$unzipped/lanepick" && env -u WINEPATH "$run" "$prefix" "${words[@]}" >"$unzipped/readme.log" 2>&1) ||
     readme_status=$?
   if [ "$readme_status" != 0 ]; then
     say "FAILED: README.txt's command exited $readme_status: $(head -c 300 "$unzipped/readme.log")"
     package_failed=1
-  elif ! cmp "$out/native/readme.wav" "$unzipped/lanepick/$played"; then
+  elif ! cmp "$renders/native/readme.wav" "$unzipped/lanepick/$played"; then
     say "FAILED: README.txt's command wrote another $played than the native renderer"
     package_failed=1
   else
@@ -425,4 +376,4 @@ else
 fi
 
 say "done in $((SECONDS - started)) s"
-[ "$failed" = 0 ] && [ "$cases_failed" = 0 ] && [ "$package_failed" = 0 ]
+[ "$render_failed" = 0 ] && [ "$cases_failed" = 0 ] && [ "$package_failed" = 0 ]
