@@ -70,11 +70,7 @@ prepare_install() {
 }
 require_packages "dpkg --add-architecture arm64; apt-get update; "
 
-renderer="$native/bin/lanepick-render"
-if [ ! -x "$renderer" ]; then
-  say "FAILED: no native renderer $renderer; build the native tree first"
-  exit 1
-fi
+. "$root/scripts/renders.sh"
 packages="$native/package"
 for object in lanepick~ mcs.lanepick~; do
   if [ ! -d "$packages/$object" ]; then
@@ -147,20 +143,18 @@ renders=build/aarch64/render
 rm -rf "$renders"
 platform=aarch64
 platform_renderer=("${qemu[@]}" "$build/bin/lanepick-render")
-. "$root/scripts/renders.sh"
 say "rendering with $renderer and with bin/lanepick-render under qemu-aarch64"
 compare_every_score
 report_renders
 
 # ---- Pd, amd64 against arm64 ---------------------------------------------------
 
-# The native Pd suite writes each scenario's patch, input files and the native
-# Pd's recordings into a folder of its own, with the kind of Pd in pd.txt (and
-# checks those recordings against the renderer). It runs here with the arm64
-# externals already in the package folders, which the amd64 Pds must pass
-# over; so do its cases that install the package where Pd looks by itself
-# (the pd component of cmake --install, or copies of the folders), which take
-# the arm64 externals along.
+# The native Pd suite, which leaves the folders that scripts/pd-runs.sh reads
+# (and checks those recordings against the renderer), runs here with the
+# arm64 externals already in the package folders, which the amd64 Pds must
+# pass over; so do its cases that install the package where Pd looks by
+# itself (the pd component of cmake --install, or copies of the folders),
+# which take the arm64 externals along.
 say "playing the Pd suite's scenarios in the native Pds"
 play_native_pd "$native" "$build/pd-native.log" 'PdAgainstRenderer|PdFindsTheInstalledPackage' ||
   { say "FAILED: the native Pd suite"; exit 1; }

@@ -1,10 +1,17 @@
 # Sourced by the legs, which compare their platform's renderer with the
-# native one byte for byte. Before calling: the leg is in the project root and
-# sets renderer (the native lanepick-render), platform (the leg's name),
-# platform_renderer (the command that runs the platform's renderer) and
-# renders, the folder of the outputs, relative to the project root: the
-# Windows renderer takes a word that begins with "/" for an option. Each side
-# writes into a folder of its own there, native/ and PLATFORM/.
+# native one byte for byte, after the leg has defined say and native, the
+# native build folder: the native renderer is renderer, and without it the
+# leg stops here. Before calling: the leg is in the project root and sets
+# platform (the leg's name), platform_renderer (the command that runs the
+# platform's renderer) and renders, the folder of the outputs, relative to the
+# project root: the Windows renderer takes a word that begins with "/" for an
+# option. Each side writes into a folder of its own there, native/ and
+# PLATFORM/.
+renderer="$native/bin/lanepick-render"
+if [ ! -x "$renderer" ]; then
+  say "FAILED: no native renderer $renderer; build the native tree first"
+  exit 1
+fi
 render_passed=0
 render_failed=0
 

@@ -66,11 +66,7 @@ requirements=(
 . "$root/scripts/packages.sh"
 require_packages
 
-renderer="$native/bin/lanepick-render"
-if [ ! -x "$renderer" ]; then
-  say "FAILED: no native renderer $renderer; build the native tree first"
-  exit 1
-fi
+. "$root/scripts/renders.sh"
 
 # Our wine server goes when the leg ends, however it ends.
 stop_wine() {
@@ -118,7 +114,6 @@ renders=build/windows/render
 rm -rf "$renders"
 platform=windows
 platform_renderer=("$run" "$prefix" "$build/bin/lanepick-render.exe")
-. "$root/scripts/renders.sh"
 say "rendering with $renderer and with bin/lanepick-render.exe under wine"
 compare_every_score
 # Every sample format of libsndfile's, on scores that reach and pass full scale.
