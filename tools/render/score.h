@@ -94,8 +94,8 @@ struct ReadOptions {
 
 // Reads a score from text; file names the source in messages and anchors
 // relative paths of "file" inputs. Throws ScoreError. A name after a time
-// that the box has as an attribute sets it (box_attributes), so the module
-// is loaded first; before, every such name is read as a message.
+// that the box has as an attribute sets it (box_attributes): the module is
+// loaded first, as without it every such name is read as a message.
 Score parse_score(const std::string &text, const std::string &file, const ReadOptions &options = {});
 Score read_score(const std::string &path, const ReadOptions &options = {});
 // Reads a score from standard input, named "stdin" in messages; relative
