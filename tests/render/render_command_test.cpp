@@ -521,6 +521,96 @@ TEST_F(RenderCommand, LenientRenderPlaysWhatTheHostMakesOfTheMessage)
     EXPECT_EQ(slurp(work() / "s.txt"), "1\n1\n0\n0\n");
 }
 
+// ---- Attributes set by a score ------------------------------------------------------
+
+// Every attribute the box registered, under each of its names, answers alike:
+// without a value the line is a mistake in the score, also with --lenient;
+// a value the attribute cannot take is what the host's console reports.
+struct AttributeAnswerCase {
+    const char *name;
+    const char *action; // after "at 0 s", on line 4
+    const char *args;   // besides "s.score -o s.txt"
+    int status;
+    const char *err; // the whole of standard error
+};
+
+const AttributeAnswerCase attribute_answer_cases[] = {
+    {"ramptime_without_a_value", "ramptime", "", 1, "s.score:4: expected a value after ramptime"},
+    {"ramp_without_a_value", "ramp", "", 1, "s.score:4: expected a value after ramp"},
+    {"stepmode_without_a_value", "stepmode", "", 1, "s.score:4: expected a value after stepmode"},
+    {"curve_without_a_value", "curve", "", 1, "s.score:4: expected a value after curve"},
+    {"curve_without_a_value_even_when_lenient", "curve", "--lenient", 1, "s.score:4: expected a value after curve"},
+    {"ramp_with_a_word", "ramp fast", "", 1,
+     "s.score:4: lanepick~: ramp: expected a number, found the symbol \"fast\""},
+    {"curve_with_a_word", "curve steep", "", 1,
+     "s.score:4: lanepick~: curve: expected a whole number, found the symbol \"steep\""},
+    {"curve_with_a_fraction", "curve 0.5", "", 1, "s.score:4: lanepick~: curve: expected a whole number, found 0.5"},
+    {"curve_with_two_values", "curve 1 0", "", 1, "s.score:4: lanepick~: curve: extra value 0 after 1"},
+    {"curve_with_a_word_when_lenient", "curve steep", "--lenient", 0,
+     "s.score:4: warning: lanepick~: curve: expected a whole number, found the symbol \"steep\""},
+    {"ramptime_with_a_word_when_lenient", "ramptime fast", "--lenient", 0,
+     "s.score:4: warning: lanepick~: ramptime: expected a number, found the symbol \"fast\""},
+    {"curve_with_a_value", "curve 1", "", 0, ""},
+    {"ramp_with_a_value", "ramp 20", "", 0, ""},
+};
+
+class AttributeAnswers : public RenderCommand, public ::testing::WithParamInterface<AttributeAnswerCase> {};
+
+TEST_P(AttributeAnswers, AreTheSameForEveryAttribute)
+{
+    const AttributeAnswerCase &c = GetParam();
+    spit(work() / "s.score",
+         std::string("box lanepick~ 2 1\nlength 64 samples\ninput 1 const 1\nat 0 s ") + c.action + "\n");
+    Result r = run(std::string("s.score -o s.txt -q ") + c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err[0] == '\0' ? std::string() : std::string(c.err) + "\n");
+    EXPECT_EQ(fs::exists(work() / "s.txt"), c.status == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, AttributeAnswers, ::testing::ValuesIn(attribute_answer_cases),
+                         case_name<AttributeAnswerCase>);
+
+// "every" lines read their action as "at" lines do.
+TEST_F(RenderCommand, RepeatedAttributeWithoutAValueIsRefused)
+{
+    spit(work() / "s.score", "box lanepick~ 2 1\nlength 64 samples\ninput 1 const 1\nevery 1 ms curve\n");
+    expect_refused(run("s.score -o s.txt"), "s.score:4: expected a value after curve", {"s.score"});
+}
+
+// A setting at time 0 plays as the same setting among the creation
+// arguments: each name reaches its attribute.
+struct AttributeSettingCase {
+    const char *name;
+    const char *setting; // NAME VALUE
+};
+
+const AttributeSettingCase attribute_setting_cases[] = {
+    {"ramptime", "ramptime 2"},
+    {"ramp", "ramp 2"},
+    {"stepmode", "stepmode 1"},
+    {"curve", "curve 1"},
+};
+
+class AttributeSettings : public RenderCommand, public ::testing::WithParamInterface<AttributeSettingCase> {};
+
+TEST_P(AttributeSettings, PlayAsTheSameSettingAtCreation)
+{
+    // At 1000 Hz a ramptime of 4 ms fades over 4 samples; the control
+    // signal changes at frames 16 and 32.
+    const std::string body = "rate 1000\nvector 4\nlength 48 samples\ninput 1 const 1\ninput 2 const 2\n"
+                             "input 3 const 3\ncontrol steps 16 samples 1 2 1\n";
+    const std::string box = "box lanepick~ 3 1 @ramptime 4";
+    const std::string setting = GetParam().setting;
+    const std::vector<std::string> unset = render_text(box + "\n" + body);
+    const std::vector<std::string> at_creation = render_text(box + " @" + setting + "\n" + body);
+    const std::vector<std::string> by_the_score = render_text(box + "\n" + body + "at 0 s " + setting + "\n");
+    EXPECT_NE(at_creation, unset) << "the setting changes nothing here";
+    EXPECT_EQ(by_the_score, at_creation);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, AttributeSettings, ::testing::ValuesIn(attribute_setting_cases),
+                         case_name<AttributeSettingCase>);
+
 struct CommandErrorCase {
     const char *name;
     const char *args;

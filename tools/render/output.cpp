@@ -1,5 +1,6 @@
 // Output files: plain text, raw doubles and, where the build has
-// libsndfile, WAV.
+// libsndfile, .wav, .aiff and .flac; a .wav to standard output is
+// wav_stream.cpp's.
 #include "tools/render/output.h"
 
 #include <algorithm>
@@ -14,18 +15,15 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
 
-#ifdef LANEPICK_HAVE_SNDFILE
-#include <sndfile.h>
-#endif
-
 #include "tools/render/errors.h"
 #include "tools/render/platform.h"
+#include "tools/render/sound_file.h"
 #include "tools/render/test_hooks.h"
+#include "tools/render/wav_stream.h"
 
 namespace render {
 
@@ -107,98 +105,6 @@ private:
 };
 
 #ifdef LANEPICK_HAVE_SNDFILE
-constexpr const char *software = "lanepick-render";
-
-// Where a sound file goes: a file by its path, or a device of libsndfile's virtual I/O.
-struct WavTarget {
-    std::string name; // for messages
-    std::string path;
-    SF_VIRTUAL_IO *device = nullptr;
-    void *user = nullptr;
-};
-
-// The file at path opened to write. On Windows the program creates it, so
-// that a console event can remove it while it is open; libsndfile closes
-// the file's handle, whether it fails or not.
-SNDFILE *open_wav_file(const std::string &path, SF_INFO *info)
-{
-#ifdef _WIN32
-    const int descriptor = create_file(path);
-    return descriptor < 0 ? nullptr : sf_open_fd(descriptor, SFM_WRITE, info, SF_TRUE);
-#else
-    return sf_open(path.c_str(), SFM_WRITE, info);
-#endif
-}
-
-// Opens a sound file of libsndfile's format with every setting its header
-// depends on: the file path and standard output give the same bytes
-// because both come through here.
-SNDFILE *open_wav(const WavTarget &target, double rate, int file_format)
-{
-    SF_INFO info{};
-    info.samplerate = static_cast<int>(rate);
-    info.channels = 1;
-    info.format = file_format;
-    SNDFILE *file = target.device != nullptr ? sf_open_virtual(target.device, SFM_WRITE, &info, target.user)
-                                             : open_wav_file(target.path, &info);
-    if (file == nullptr) throw std::runtime_error("cannot write " + target.name + ": " + sf_strerror(nullptr));
-    // The PEAK chunk of float files carries the time of writing: without
-    // it the same score gives the same bytes.
-    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-    // Names the writer, so that a later run knows the file is its own to replace.
-    sf_set_string(file, SF_STR_SOFTWARE, software);
-    // Integer samples beyond full scale are clipped rather than wrapped.
-    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    return file;
-}
-
-int bytes_per_frame(SampleFormat format)
-{
-    switch (format) {
-    case SampleFormat::f64: return 8;
-    case SampleFormat::f32: return 4;
-    case SampleFormat::s24: return 3;
-    case SampleFormat::s16: return 2;
-    }
-    return 4;
-}
-
-// A file of libsndfile's virtual I/O that keeps only where it stands and
-// how long it is; what becomes of the bytes written is the subclass's.
-class VirtualFile {
-public:
-    virtual ~VirtualFile() = default;
-
-protected:
-    // The device, for sf_open_virtual with this as its user data.
-    static SF_VIRTUAL_IO device()
-    {
-        SF_VIRTUAL_IO v{};
-        v.get_filelen = [](void *self) -> sf_count_t { return static_cast<VirtualFile *>(self)->length_; };
-        v.seek = [](sf_count_t offset, int whence, void *self) -> sf_count_t {
-            auto *f = static_cast<VirtualFile *>(self);
-            f->position_ = whence == SEEK_SET   ? offset
-                           : whence == SEEK_CUR ? f->position_ + offset
-                                                : f->length_ + offset;
-            return f->position_;
-        };
-        v.read = [](void *, sf_count_t, void *) -> sf_count_t { return 0; };
-        v.write = [](const void *data, sf_count_t count, void *self) -> sf_count_t {
-            auto *f = static_cast<VirtualFile *>(self);
-            f->take(static_cast<const char *>(data), count);
-            f->position_ += count;
-            f->length_ = std::max(f->length_, f->position_);
-            return count;
-        };
-        v.tell = [](void *self) -> sf_count_t { return static_cast<VirtualFile *>(self)->position_; };
-        return v;
-    }
-    // Takes count bytes written at position_.
-    virtual void take(const char *data, int64_t count) = 0;
-
-    int64_t position_ = 0, length_ = 0;
-};
-
 // Moves to offset of a file that may be past 2 GiB.
 int seek_to(std::FILE *file, int64_t offset)
 {
@@ -209,26 +115,8 @@ int seek_to(std::FILE *file, int64_t offset)
 #endif
 }
 
-// libsndfile gives every RF64 float file a PEAK chunk with the time of
-// writing, which no setting turns off: it becomes a JUNK chunk of zeros,
-// which readers skip, so that the same score gives the same bytes and the
-// header written before the samples claims no peak.
-void blank_peak_chunk(char *header, int64_t size)
-{
-    for (int64_t at = 12; at + 8 <= size;) {
-        const auto byte = [&](int i) { return static_cast<uint32_t>(static_cast<unsigned char>(header[at + 4 + i])); };
-        const int64_t length = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
-        if (std::memcmp(header + at, "data", 4) == 0) return;
-        if (std::memcmp(header + at, "PEAK", 4) == 0 && at + 8 + length <= size) {
-            std::memcpy(header + at, "JUNK", 4);
-            std::memset(header + at + 8, 0, static_cast<size_t>(length));
-        }
-        at += 8 + length + length % 2;
-    }
-}
-
-// A file on disk written through the virtual I/O, so that its header passes
-// blank_peak_chunk as the one streamed to standard output does.
+// A file on disk written through the virtual I/O, so that its PEAK chunk is
+// blanked as that of the one streamed to standard output is.
 class BlankedPeakFile : public VirtualFile {
 public:
     BlankedPeakFile(const std::string &path, const std::string &name) : path_(name), file_(open_binary(path, name)) {}
@@ -250,11 +138,7 @@ private:
     void take(const char *data, int64_t count) override
     {
         std::vector<char> header;
-        if (position_ == 0) {
-            header.assign(data, data + count);
-            blank_peak_chunk(header.data(), count);
-            data = header.data();
-        }
+        data = without_peak(data, count, position_, header);
         const auto n = static_cast<size_t>(count);
         if ((position_ != at_ && seek_to(file_, position_) != 0) || std::fwrite(data, 1, n, file_) != n) failed_ = true;
         at_ = position_ + count;
@@ -304,123 +188,6 @@ private:
     std::string path_;
     std::unique_ptr<BlankedPeakFile> device_; // for RF64; otherwise libsndfile opens the path itself
     SNDFILE *file_ = nullptr;
-    bool failed_ = false;
-};
-
-// The bytes of a .wav of frames silent frames, as libsndfile leaves them
-// when it closes the file: the final header and whatever follows the
-// samples. Only bytes other than 0 are kept, so that silence costs no memory.
-class WavFrame : public VirtualFile {
-public:
-    WavFrame(double rate, SampleFormat format, int64_t frames)
-    {
-        SF_VIRTUAL_IO io = device();
-        SNDFILE *file = open_wav({"standard output", "", &io, static_cast<VirtualFile *>(this)}, rate,
-                                 sound_file_format(".wav", format, frames));
-        std::vector<double> silence(65536, 0.0);
-        for (int64_t done = 0; done < frames;) {
-            const sf_count_t n = static_cast<sf_count_t>(std::min<int64_t>(frames - done, 65536));
-            if (sf_writef_double(file, silence.data(), n) != n) break;
-            done += n;
-        }
-        const std::string error = sf_strerror(file);
-        // The header is written last, whole, at the start of the file.
-        if (sf_close(file) != 0 || header_size_ == 0)
-            throw std::runtime_error("cannot write standard output: " + error);
-        data_end_ = header_size_ + frames * bytes_per_frame(format);
-    }
-
-    std::string header() const { return bytes(0, header_size_); }
-    std::string trailer() const { return bytes(data_end_, length_); }
-    int64_t data_start() const { return header_size_; }
-    int64_t data_end() const { return data_end_; }
-
-private:
-    void take(const char *given, int64_t count) override
-    {
-        const char *data = given;
-        if (position_ == 0) {
-            header_size_ = count;
-            header_.assign(given, given + count);
-            blank_peak_chunk(header_.data(), count);
-            data = header_.data();
-        }
-        kept_.erase(kept_.lower_bound(position_), kept_.lower_bound(position_ + count));
-        for (int64_t i = 0; i < count; ++i)
-            if (data[i] != 0) kept_[position_ + i] = data[i];
-    }
-
-    std::string bytes(int64_t from, int64_t to) const
-    {
-        std::string text(static_cast<size_t>(std::max<int64_t>(to - from, 0)), '\0');
-        for (auto at = kept_.lower_bound(from); at != kept_.end() && at->first < to; ++at)
-            text[static_cast<size_t>(at->first - from)] = at->second;
-        return text;
-    }
-
-    std::map<int64_t, char> kept_; // the bytes other than 0, by offset
-    std::vector<char> header_;     // as last written, its PEAK chunk blanked
-    int64_t header_size_ = 0, data_end_ = 0;
-};
-
-// A .wav streamed to standard output: the final header of a file of the
-// promised length first, then the samples as libsndfile writes them, then
-// what follows them. What libsndfile writes at other places (the header it
-// updates on closing) is already out.
-class WavStream : public SampleWriter, VirtualFile {
-public:
-    WavStream(double rate, SampleFormat format, int64_t frames) : frame_(rate, format, frames), frames_(frames)
-    {
-        take_format(format);
-        const std::string header = frame_.header();
-        std::fwrite(header.data(), 1, header.size(), stdout);
-        SF_VIRTUAL_IO io = device();
-        file_ = open_wav({"standard output", "", &io, static_cast<VirtualFile *>(this)}, rate,
-                         sound_file_format(".wav", format, frames));
-        next_ = frame_.data_start();
-    }
-    ~WavStream() override
-    {
-        if (file_ != nullptr) sf_close(file_);
-    }
-    void close() override
-    {
-        const std::string error = sf_strerror(file_);
-        const int closed = sf_close(file_);
-        file_ = nullptr;
-        if (written() != frames_ || next_ != frame_.data_end())
-            throw std::runtime_error("cannot write standard output: the render gave " + std::to_string(written()) +
-                                     " frame(s), not the " + std::to_string(frames_) + " its header promised");
-        const std::string trailer = frame_.trailer();
-        std::fwrite(trailer.data(), 1, trailer.size(), stdout);
-        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || failed_ || closed != 0)
-            throw std::runtime_error("cannot write standard output: " + (closed != 0 ? error : error_text(errno)));
-    }
-
-protected:
-    void put(const double *samples, size_t count) override
-    {
-        sf_count_t n = static_cast<sf_count_t>(count);
-        if (sf_writef_double(file_, samples, n) != n) failed_ = true;
-    }
-
-private:
-    // Only the samples go out now, and only in order.
-    void take(const char *data, int64_t count) override
-    {
-        const int64_t from = std::max(position_, frame_.data_start());
-        const int64_t to = std::min(position_ + count, frame_.data_end());
-        if (from >= to) return;
-        if (from != next_) failed_ = true;
-        const size_t n = static_cast<size_t>(to - from);
-        if (std::fwrite(data + (from - position_), 1, n, stdout) != n) failed_ = true;
-        next_ = to;
-    }
-
-    WavFrame frame_;
-    SNDFILE *file_ = nullptr;
-    int64_t frames_;
-    int64_t next_ = 0; // the offset of the next sample byte to go out
     bool failed_ = false;
 };
 
@@ -596,7 +363,7 @@ std::unique_ptr<SampleWriter> open_standard_output(const std::string &kind, doub
     if (kind == ".txt") return std::make_unique<TextWriter>(stdout);
     if (kind == ".f64") return std::make_unique<DoublesWriter>(stdout);
 #ifdef LANEPICK_HAVE_SNDFILE
-    if (kind == ".wav") return std::make_unique<WavStream>(rate, format, frames);
+    if (kind == ".wav") return open_wav_stream(rate, format, frames);
 #else
     (void)rate;
     (void)format;
@@ -746,11 +513,7 @@ bool written_by_renderer(const std::string &path)
 #ifdef LANEPICK_HAVE_SNDFILE
     if (kind == ".wav") {
         SF_INFO info{};
-#ifdef _WIN32
-        SNDFILE *file = sf_wchar_open(to_path(path).c_str(), SFM_READ, &info);
-#else
-        SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
-#endif
+        SNDFILE *file = open_to_read(path, &info);
         if (file == nullptr) return false;
         const char *name = sf_get_string(file, SF_STR_SOFTWARE);
         // The library adds its own name and version after the one given.

@@ -164,22 +164,9 @@ void draw_columns(cairo_t *cr, int k, const std::vector<Column> &cols, double bo
     cairo_stroke(cr);
 }
 
-} // namespace
-
-void write_plot(const std::string &path, const PlotData &data, const std::string &name)
+// The waveform, scaled to its peak (at least full scale 1), with lines at full scale.
+void draw_output(cairo_t *cr, const PlotData &data)
 {
-    const int control_lanes = data.control ? 1 : 0;
-    const int lanes = control_lanes + static_cast<int>(data.gains.size());
-    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, L::width, L::height(lanes));
-    cairo_t *cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
-    cairo_paint(cr);
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-
-    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-    text(cr, L::left, 24, data.title, 14.0);
-
-    // The waveform, scaled to its peak (at least full scale 1), with lines at full scale.
     const double peak = std::max(1.0, data.peak);
     frame_box(cr, 0);
     auto wave_y = [&](double v) {
@@ -208,34 +195,41 @@ void write_plot(const std::string &path, const PlotData &data, const std::string
     std::snprintf(scale, sizeof scale, "+-%g", peak);
     text(cr, 8, L::lane_top(0) + 32, scale, 10.0);
     text(cr, 8, L::lane_top(0) + 46, "- - full scale", 10.0);
+}
 
-    if (data.control) {
-        frame_box(cr, 1);
-        double low = data.control_low, high = data.control_high;
-        if (!(high > low)) {
-            low -= 1.0;
-            high += 1.0;
-        }
-        cairo_set_source_rgb(cr, 0.3, 0.55, 0.25);
-        draw_columns(cr, 1, data.control_columns, low, high, false);
-        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-        text(cr, 8, L::lane_top(1) + 16, "control");
-        char range[64];
-        std::snprintf(range, sizeof range, "%g..%g", data.control_low, data.control_high);
-        text(cr, 8, L::lane_top(1) + 30, range, 10.0);
+// The control signal in lane 1, between its lowest and highest value.
+void draw_control(cairo_t *cr, const PlotData &data)
+{
+    frame_box(cr, 1);
+    double low = data.control_low, high = data.control_high;
+    if (!(high > low)) {
+        low -= 1.0;
+        high += 1.0;
     }
+    cairo_set_source_rgb(cr, 0.3, 0.55, 0.25);
+    draw_columns(cr, 1, data.control_columns, low, high, false);
+    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+    text(cr, 8, L::lane_top(1) + 16, "control");
+    char range[64];
+    std::snprintf(range, sizeof range, "%g..%g", data.control_low, data.control_high);
+    text(cr, 8, L::lane_top(1) + 30, range, 10.0);
+}
 
-    for (size_t g = 0; g < data.gains.size(); ++g) {
-        const int k = control_lanes + 1 + static_cast<int>(g);
-        frame_box(cr, k);
-        cairo_set_source_rgb(cr, 0.85, 0.45, 0.1);
-        draw_columns(cr, k, data.gains[g].columns, 0.0, 1.0, true);
-        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-        text(cr, 8, L::lane_top(k) + 16, "input " + std::to_string(data.gains[g].input));
-        text(cr, 8, L::lane_top(k) + 30, "gain 0..1", 10.0);
-    }
+// The gain of an input in lane k, from 0 to 1.
+void draw_gain(cairo_t *cr, int k, const GainLane &gain)
+{
+    frame_box(cr, k);
+    cairo_set_source_rgb(cr, 0.85, 0.45, 0.1);
+    draw_columns(cr, k, gain.columns, 0.0, 1.0, true);
+    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+    text(cr, 8, L::lane_top(k) + 16, "input " + std::to_string(gain.input));
+    text(cr, 8, L::lane_top(k) + 30, "gain 0..1", 10.0);
+}
 
-    // A mark at every line of the score that applies in the window, over every lane.
+// A mark at every line of the score that applies in the window, over the
+// lanes, of which there are lanes below the waveform.
+void draw_marks(cairo_t *cr, const PlotData &data, int lanes)
+{
     const int64_t span = std::max<int64_t>(1, data.to - data.from);
     const double marks_top = L::lane_top(0), marks_bottom = L::lane_top(lanes + 1) - L::gap;
     cairo_set_source_rgba(cr, 0.3, 0.3, 0.3, 0.5);
@@ -249,8 +243,12 @@ void write_plot(const std::string &path, const PlotData &data, const std::string
         cairo_line_to(cr, x, marks_bottom);
     }
     cairo_stroke(cr);
+}
 
-    // Time axis under the last lane, in the render's own seconds.
+// The time axis under the last lane, in the render's own seconds, and the
+// note under it.
+void draw_time_axis(cairo_t *cr, const PlotData &data, int lanes)
+{
     const int axis = L::lane_top(lanes + 1) - L::gap + 14;
     const double begin = data.rate > 0 ? static_cast<double>(data.from) / data.rate : 0.0;
     const double seconds = data.rate > 0 ? static_cast<double>(data.to - data.from) / data.rate : 0.0;
@@ -271,9 +269,13 @@ void write_plot(const std::string &path, const PlotData &data, const std::string
     }
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     if (!data.note.empty()) text(cr, L::left, axis + 26, data.note, 11.0);
+}
 
-    // A drawing that failed (out of memory, say) leaves the rest of the
-    // picture blank: no such picture is written.
+// Writes the picture drawn through cr as a PNG and releases both. A drawing
+// that failed (out of memory, say) leaves the rest of the picture blank: no
+// such picture is written.
+void write_png(cairo_surface_t *surface, cairo_t *cr, const std::string &path, const std::string &name)
+{
     const cairo_status_t drawn = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
@@ -290,6 +292,28 @@ void write_plot(const std::string &path, const PlotData &data, const std::string
         throw std::runtime_error("cannot draw the plot " + name + ": " + cairo_status_to_string(drawn));
     if (status != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error("cannot write " + name + ": " + cairo_status_to_string(status));
+}
+
+} // namespace
+
+void write_plot(const std::string &path, const PlotData &data, const std::string &name)
+{
+    const int control_lanes = data.control ? 1 : 0;
+    const int lanes = control_lanes + static_cast<int>(data.gains.size());
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, L::width, L::height(lanes));
+    cairo_t *cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+    cairo_paint(cr);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+    text(cr, L::left, 24, data.title, 14.0);
+    draw_output(cr, data);
+    if (data.control) draw_control(cr, data);
+    for (size_t g = 0; g < data.gains.size(); ++g)
+        draw_gain(cr, control_lanes + 1 + static_cast<int>(g), data.gains[g]);
+    draw_marks(cr, data, lanes);
+    draw_time_axis(cr, data, lanes);
+    write_png(surface, cr, path, name);
 }
 
 #else

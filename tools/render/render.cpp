@@ -50,7 +50,8 @@ std::string with_name_hint(const std::string &problem)
                 names.insert(names.end(), {"setdictionary", "getconnections", "assist", "refpagename", "dsp", "control",
                                            "channels"});
             }
-            for (const standin::AttributeDescription &a : c->attributes) names.push_back(a.name);
+            const std::vector<std::string> attributes = box_attributes();
+            names.insert(names.end(), attributes.begin(), attributes.end());
         }
         return problem + did_you_mean(word, names);
     }
@@ -272,11 +273,8 @@ private:
             warn(score_.box_line, "the input count " + standin::atoms_text({words[1]}) + " is clamped to " +
                                       std::to_string(inputs_) + " (a box has 1 to " + std::to_string(max_inputs) +
                                       " inputs)");
-        std::vector<std::string> attributes;
-        if (std::optional<standin::ClassDescription> c = standin::describe_class("box", "lanepick~"))
-            for (const standin::AttributeDescription &a : c->attributes) attributes.push_back(a.name);
         for (const hostbase::ArgumentProblem &p :
-             hostbase::creation_problems(lanepick_forms::creation, count, words.data() + 1, attributes))
+             hostbase::creation_problems(lanepick_forms::creation, count, words.data() + 1, box_attributes()))
             console(score_.box_line, p.words + p.hint);
     }
 

@@ -1,8 +1,9 @@
 // Reading a score. Passes over the text, each taking the lines it is for:
 // the sample rate, which every time and some generators need; the box; the
-// length, to which file inputs are read; then everything else. No pass keeps
-// the lines, only what they say, so that a score costs memory in proportion
-// to what it holds.
+// length, to which file inputs are read; then everything else. A table
+// gives each statement's word its reader and its pass. No pass keeps the
+// lines, only what they say, so that a score costs memory in proportion to
+// what it holds.
 #include "tools/render/score.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <new>
 #include <string_view>
 
+#include "standin/standin.h"
 #include "tools/render/hints.h"
 #include "tools/render/json.h"
 #include "tools/render/platform.h"
@@ -331,72 +333,6 @@ std::string action_text(Reader &r, const std::string &name)
     return text;
 }
 
-// What an "at" or "every" line does, after its time.
-Event action(Reader &r, const std::string &box_class)
-{
-    Event e;
-    e.line = r.line();
-    std::string name = r.word("a message after the time");
-    e.name = name;
-    auto no_more = [&] { r.end(); };
-    if (name == "setdictionary") {
-        e.action = Action::setdictionary;
-        e.text = action_text(r, name);
-        std::string problem = dictionary_json_problem(e.text);
-        if (!problem.empty())
-            r.fail("expected a JSON object after setdictionary, such as {\"connections\": [{\"in\": 0, \"out\": 0, "
-                   "\"gain\": 1.0}]}, but " +
-                   problem);
-    } else if (name == "getconnections") {
-        e.action = Action::getconnections;
-        no_more();
-    } else if (name == "assist") {
-        e.action = Action::assist;
-        std::string which = r.word("\"inlet\" or \"outlet\" after assist");
-        if (which != "inlet" && which != "outlet")
-            r.fail("expected \"inlet\" or \"outlet\" after assist, found \"" + which + "\"");
-        e.name = which;
-        e.number = r.integer("the " + which + " number", 0, std::numeric_limits<int32_t>::max());
-        no_more();
-    } else if (name == "refpagename") {
-        e.action = Action::refpagename;
-        no_more();
-    } else if (name == "dsp") {
-        e.action = Action::dsp;
-        e.on = r.on_off("dsp");
-        no_more();
-    } else if (name == "control") {
-        e.action = Action::control;
-        e.on = r.on_off("control");
-        no_more();
-    } else if (name == "channels") {
-        if (box_class != "mcs.lanepick~") r.fail("\"channels\" is for mcs.lanepick~ only");
-        e.action = Action::channels;
-        e.number = r.integer("the channel count", 0, max_channels);
-        no_more();
-    } else if (name == "ramptime" || name == "ramp" || name == "stepmode") {
-        e.action = Action::attribute;
-        e.text = action_text(r, name);
-        if (e.text.empty()) r.fail("expected a value after " + name);
-    } else {
-        e.action = Action::message;
-        e.text = action_text(r, name);
-    }
-    return e;
-}
-
-// An "every" line as read, counted once the render's length is known.
-struct RepeatLine {
-    double period = 0.0, from = 0.0; // samples
-    std::optional<double> to;        // samples; the end of the render when not given
-    Event event;
-};
-
-constexpr int64_t max_repeats = 1'000'000;
-
-const std::vector<std::string> statements = {
-    "box", "rate", "vector", "length", "input", "control", "channels", "control-channels", "inplace", "at", "every"};
-
 // A UTF-8 byte order mark, which some editors put at the start of a text file.
 std::string_view without_byte_order_mark(std::string_view text)
 {
@@ -458,24 +394,6 @@ void check_text(std::string_view text, const std::string &file)
     throw ScoreError(file, line, "expected text, found a NUL byte at column " + std::to_string(column));
 }
 
-// The repeats of an "every" line in a render of length frames, refused past
-// max_repeats.
-Repeat counted(const RepeatLine &line, int64_t length, const std::string &file)
-{
-    const double last = line.to ? *line.to : std::nextafter(static_cast<double>(length), 0.0);
-    const double count = std::floor((last - line.from) / line.period) + 1.0;
-    if (count > static_cast<double>(max_repeats))
-        throw ScoreError(file, line.event.line,
-                         "expected at most " + std::to_string(max_repeats) + " repeats on one line, found " +
-                             std::to_string(static_cast<int64_t>(count)));
-    Repeat repeat;
-    repeat.period = line.period;
-    repeat.from = line.from;
-    repeat.count = count > 0.0 ? static_cast<int64_t>(count) : 0;
-    repeat.event = line.event;
-    return repeat;
-}
-
 // "control on" needs a control signal; the first line that lacks one is named.
 void check_control_lines(const Score &score)
 {
@@ -512,6 +430,271 @@ std::string bounded_text(std::istream &in, const std::string &name, uintmax_t si
     return text;
 }
 
+// What reading a score keeps beside the score: where relative paths start,
+// the line of each statement that may be given once, and the names the box
+// takes as attributes, once its line is read.
+struct Reading {
+    Score &score;
+    const ReadOptions &options;
+    std::filesystem::path folder;
+    std::map<std::string, int, std::less<>> given;
+    std::vector<std::string> attributes;
+};
+
+// Takes the statement what as given on this line; refuses it a second time.
+void once(Reader &r, Reading &in, const std::string &what)
+{
+    if (auto seen = in.given.find(what); seen != in.given.end())
+        r.fail("\"" + what + "\" is already given on line " + std::to_string(seen->second));
+    in.given[what] = r.line();
+}
+
+// What an "at" or "every" line does, after its time. A name that the box
+// has as an attribute sets it; any other name is a message.
+Event action(Reader &r, const Reading &in)
+{
+    Event e;
+    e.line = r.line();
+    std::string name = r.word("a message after the time");
+    e.name = name;
+    auto no_more = [&] { r.end(); };
+    if (name == "setdictionary") {
+        e.action = Action::setdictionary;
+        e.text = action_text(r, name);
+        std::string problem = dictionary_json_problem(e.text);
+        if (!problem.empty())
+            r.fail("expected a JSON object after setdictionary, such as {\"connections\": [{\"in\": 0, \"out\": 0, "
+                   "\"gain\": 1.0}]}, but " +
+                   problem);
+    } else if (name == "getconnections") {
+        e.action = Action::getconnections;
+        no_more();
+    } else if (name == "assist") {
+        e.action = Action::assist;
+        std::string which = r.word("\"inlet\" or \"outlet\" after assist");
+        if (which != "inlet" && which != "outlet")
+            r.fail("expected \"inlet\" or \"outlet\" after assist, found \"" + which + "\"");
+        e.name = which;
+        e.number = r.integer("the " + which + " number", 0, std::numeric_limits<int32_t>::max());
+        no_more();
+    } else if (name == "refpagename") {
+        e.action = Action::refpagename;
+        no_more();
+    } else if (name == "dsp") {
+        e.action = Action::dsp;
+        e.on = r.on_off("dsp");
+        no_more();
+    } else if (name == "control") {
+        e.action = Action::control;
+        e.on = r.on_off("control");
+        no_more();
+    } else if (name == "channels") {
+        if (!in.score.multichannel) r.fail("\"channels\" is for mcs.lanepick~ only");
+        e.action = Action::channels;
+        e.number = r.integer("the channel count", 0, max_channels);
+        no_more();
+    } else if (std::ranges::find(in.attributes, name) != in.attributes.end()) {
+        e.action = Action::attribute;
+        e.text = action_text(r, name);
+        if (e.text.empty()) r.fail("expected a value after " + name);
+    } else {
+        e.action = Action::message;
+        e.text = action_text(r, name);
+    }
+    return e;
+}
+
+// An "every" line as read, counted once the render's length is known.
+struct RepeatLine {
+    double period = 0.0, from = 0.0; // samples
+    std::optional<double> to;        // samples; the end of the render when not given
+    Event event;
+};
+
+constexpr int64_t max_repeats = 1'000'000;
+
+// The repeats of an "every" line in a render of length frames, refused past
+// max_repeats.
+Repeat counted(const RepeatLine &line, int64_t length, const std::string &file)
+{
+    const double last = line.to ? *line.to : std::nextafter(static_cast<double>(length), 0.0);
+    const double count = std::floor((last - line.from) / line.period) + 1.0;
+    if (count > static_cast<double>(max_repeats))
+        throw ScoreError(file, line.event.line,
+                         "expected at most " + std::to_string(max_repeats) + " repeats on one line, found " +
+                             std::to_string(static_cast<int64_t>(count)));
+    Repeat repeat;
+    repeat.period = line.period;
+    repeat.from = line.from;
+    repeat.count = count > 0.0 ? static_cast<int64_t>(count) : 0;
+    repeat.event = line.event;
+    return repeat;
+}
+
+// ---- The statements, each read after its word ----------------------------
+
+void read_rate(Reader &r, Reading &in)
+{
+    once(r, in, "rate");
+    in.score.rate = static_cast<double>(r.integer("the sample rate in Hz", 1, 10'000'000));
+    r.end();
+}
+
+void read_box(Reader &r, Reading &in)
+{
+    once(r, in, "box");
+    std::string name = r.word("a class name after box (lanepick~ or mcs.lanepick~)");
+    if (name != "lanepick~" && name != "mcs.lanepick~")
+        r.fail("expected a lanepick~ or mcs.lanepick~ box, found \"" + name + "\"");
+    Score &score = in.score;
+    score.box_text = name;
+    if (!r.done()) score.box_text.append(" ").append(action_text(r, name));
+    score.box_line = r.line();
+    score.multichannel = name == "mcs.lanepick~";
+    in.attributes = box_attributes();
+}
+
+void read_length(Reader &r, Reading &in)
+{
+    once(r, in, "length");
+    in.score.length = frames_of(r, r.time("length", in.score.rate));
+    r.end();
+}
+
+void read_vector(Reader &r, Reading &in)
+{
+    once(r, in, "vector");
+    in.score.vector = static_cast<int>(r.integer("the vector size in samples", 1, max_vector));
+    r.end();
+}
+
+void read_input(Reader &r, Reading &in)
+{
+    Score &score = in.score;
+    const int k = static_cast<int>(r.integer("the input number", 1, max_channels));
+    if (auto found = score.inputs.find(k); found != score.inputs.end())
+        r.fail("input " + std::to_string(k) + " is already given on line " + std::to_string(found->second.line));
+    score.inputs[k] = Input{r.line(), generator(r, score, in.folder, in.options)};
+}
+
+void read_control(Reader &r, Reading &in)
+{
+    once(r, in, "control");
+    in.score.control = Input{r.line(), generator(r, in.score, in.folder, in.options)};
+}
+
+void read_channels(Reader &r, Reading &in)
+{
+    if (!in.score.multichannel)
+        r.fail("\"channels\" is for mcs.lanepick~ only; a lanepick~ box has one inlet per input");
+    once(r, in, "channels");
+    in.score.channels = static_cast<int>(r.integer("the channel count", 0, max_channels));
+    in.score.channels_line = r.line();
+    r.end();
+}
+
+void read_control_channels(Reader &r, Reading &in)
+{
+    if (!in.score.multichannel) r.fail("\"control-channels\" is for mcs.lanepick~ only");
+    once(r, in, "control-channels");
+    in.score.control_channels = static_cast<int>(r.integer("the control channel count", 1, max_channels));
+    r.end();
+}
+
+void read_inplace(Reader &r, Reading &in)
+{
+    once(r, in, "inplace");
+    in.score.inplace = r.on_off("inplace");
+    r.end();
+}
+
+void read_at(Reader &r, Reading &in)
+{
+    const int64_t frame = frames_of(r, r.time("time", in.score.rate));
+    in.score.events.push_back(action(r, in));
+    in.score.events.back().frame = frame;
+}
+
+void read_every(Reader &r, Reading &in)
+{
+    const double rate = in.score.rate;
+    RepeatLine repeat;
+    repeat.period = r.time("period", rate);
+    if (repeat.period <= 0.0) r.fail("expected a period of more than 0");
+    if (!r.done() && r.peek() == "from") {
+        r.word("from");
+        repeat.from = r.time("time after from", rate);
+    }
+    if (!r.done() && r.peek() == "to") {
+        r.word("to");
+        repeat.to = r.time("time after to", rate);
+        if (*repeat.to < repeat.from) r.fail("expected the time after to to be at or after the time after from");
+    }
+    frames_of(r, repeat.to.value_or(repeat.from)); // refuses times past the limit of every time
+    repeat.event = action(r, in);
+    in.score.repeats.push_back(counted(repeat, in.score.length, in.score.file));
+}
+
+// The passes over the text, in the order they run.
+enum class Pass { rate, box, length, rest };
+
+struct Statement {
+    const char *word;
+    Pass pass; // the one that reads its lines
+    void (*read)(Reader &, Reading &);
+};
+
+// In the order in which the message for a line of no statement lists them.
+const Statement statements[] = {
+    {"box", Pass::box, read_box},
+    {"rate", Pass::rate, read_rate},
+    {"vector", Pass::rest, read_vector},
+    {"length", Pass::length, read_length},
+    {"input", Pass::rest, read_input},
+    {"control", Pass::rest, read_control},
+    {"channels", Pass::rest, read_channels},
+    {"control-channels", Pass::rest, read_control_channels},
+    {"inplace", Pass::rest, read_inplace},
+    {"at", Pass::rest, read_at},
+    {"every", Pass::rest, read_every},
+};
+
+const Statement *statement(std::string_view word)
+{
+    for (const Statement &s : statements)
+        if (word == s.word) return &s;
+    return nullptr;
+}
+
+// The statements listed, with the one that word was most likely meant to be.
+[[noreturn]] void no_statement(const Reader &r, const std::string &word)
+{
+    std::vector<std::string> words;
+    for (const Statement &s : statements) words.emplace_back(s.word);
+    std::string list;
+    for (size_t i = 0; i < words.size(); ++i) list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+    r.fail("expected a statement (" + list + "), found \"" + word + "\"" + did_you_mean(word, words));
+}
+
+// Reads the lines of the statements of pass. The last pass also refuses a
+// line that is no statement.
+void read_pass(std::string_view body, Reading &in, Pass pass)
+{
+    const std::string &file = in.score.file;
+    each_line(body, [&](int number, std::string_view line) {
+        const std::string_view word = first_word(line);
+        if (word.empty()) return;
+        const Statement *s = statement(word);
+        if (s != nullptr ? s->pass != pass : pass != Pass::rest) return;
+        on_line(file, number, [&] {
+            Reader r(file, number, line);
+            const std::string keyword = r.word("a statement");
+            if (s == nullptr) no_statement(r, keyword);
+            s->read(r, in);
+        });
+    });
+}
+
 } // namespace
 
 int64_t Repeat::frame(int64_t k) const
@@ -523,122 +706,28 @@ Score parse_score(const std::string &text, const std::string &file, const ReadOp
 {
     Score score;
     score.file = file;
-    const std::filesystem::path folder = to_path(file).parent_path();
-
+    Reading in{score, options, to_path(file).parent_path(), {}, {}};
     const std::string_view body = without_byte_order_mark(text);
     check_text(body, file);
-    // The passes before the last read only the lines they are for.
-    auto lines_of = [&](std::string_view keyword, auto read) {
-        each_line(body, [&](int number, std::string_view line) {
-            if (first_word(line) != keyword) return;
-            on_line(file, number, [&] {
-                Reader r(file, number, line);
-                r.word(std::string(keyword));
-                read(r);
-            });
-        });
-    };
-
-    int rate_line = 0, box_line = 0, vector_line = 0, length_line = 0, control_line = 0, control_channels_line = 0,
-        inplace_line = 0;
-    auto once = [&](Reader &r, int &seen, const std::string &what) {
-        if (seen != 0) r.fail("\"" + what + "\" is already given on line " + std::to_string(seen));
-        seen = r.line();
-    };
-
-    lines_of("rate", [&](Reader &r) {
-        once(r, rate_line, "rate");
-        score.rate = static_cast<double>(r.integer("the sample rate in Hz", 1, 10'000'000));
-        r.end();
-    });
-    lines_of("box", [&](Reader &r) {
-        once(r, box_line, "box");
-        std::string name = r.word("a class name after box (lanepick~ or mcs.lanepick~)");
-        if (name != "lanepick~" && name != "mcs.lanepick~")
-            r.fail("expected a lanepick~ or mcs.lanepick~ box, found \"" + name + "\"");
-        score.box_text = name;
-        if (!r.done()) score.box_text.append(" ").append(action_text(r, name));
-        score.box_line = r.line();
-        score.multichannel = name == "mcs.lanepick~";
-    });
-    if (box_line == 0) throw ScoreError(file, 0, "expected a \"box\" line, such as \"box lanepick~ 2 1 @ramptime 10\"");
-    const std::string box_class = score.multichannel ? "mcs.lanepick~" : "lanepick~";
+    read_pass(body, in, Pass::rate);
+    read_pass(body, in, Pass::box);
+    if (score.box_line == 0)
+        throw ScoreError(file, 0, "expected a \"box\" line, such as \"box lanepick~ 2 1 @ramptime 10\"");
     // The length before the inputs: a file input is read as far as the render goes.
     score.length = static_cast<int64_t>(score.rate);
-    lines_of("length", [&](Reader &r) {
-        once(r, length_line, "length");
-        score.length = frames_of(r, r.time("length", score.rate));
-        r.end();
-    });
+    read_pass(body, in, Pass::length);
     reserve_events(body, score);
-
-    const auto read_line = [&](int number, std::string_view line) {
-        Reader r(file, number, line);
-        const std::string keyword = r.word("a statement");
-        if (keyword == "rate" || keyword == "box" || keyword == "length") return;
-        if (keyword == "vector") {
-            once(r, vector_line, "vector");
-            score.vector = static_cast<int>(r.integer("the vector size in samples", 1, max_vector));
-            r.end();
-        } else if (keyword == "input") {
-            int k = static_cast<int>(r.integer("the input number", 1, max_channels));
-            auto found = score.inputs.find(k);
-            if (found != score.inputs.end())
-                r.fail("input " + std::to_string(k) + " is already given on line " +
-                       std::to_string(found->second.line));
-            score.inputs[k] = Input{number, generator(r, score, folder, options)};
-        } else if (keyword == "control") {
-            once(r, control_line, "control");
-            score.control = Input{number, generator(r, score, folder, options)};
-        } else if (keyword == "channels") {
-            if (!score.multichannel)
-                r.fail("\"channels\" is for mcs.lanepick~ only; a lanepick~ box has one inlet per input");
-            if (score.channels) r.fail("\"channels\" is already given on line " + std::to_string(score.channels_line));
-            score.channels = static_cast<int>(r.integer("the channel count", 0, max_channels));
-            score.channels_line = number;
-            r.end();
-        } else if (keyword == "control-channels") {
-            if (!score.multichannel) r.fail("\"control-channels\" is for mcs.lanepick~ only");
-            once(r, control_channels_line, "control-channels");
-            score.control_channels = static_cast<int>(r.integer("the control channel count", 1, max_channels));
-            r.end();
-        } else if (keyword == "inplace") {
-            once(r, inplace_line, "inplace");
-            score.inplace = r.on_off("inplace");
-            r.end();
-        } else if (keyword == "at") {
-            const int64_t frame = frames_of(r, r.time("time", score.rate));
-            score.events.push_back(action(r, box_class));
-            score.events.back().frame = frame;
-        } else if (keyword == "every") {
-            RepeatLine repeat;
-            repeat.period = r.time("period", score.rate);
-            if (repeat.period <= 0.0) r.fail("expected a period of more than 0");
-            if (!r.done() && r.peek() == "from") {
-                r.word("from");
-                repeat.from = r.time("time after from", score.rate);
-            }
-            if (!r.done() && r.peek() == "to") {
-                r.word("to");
-                repeat.to = r.time("time after to", score.rate);
-                if (*repeat.to < repeat.from)
-                    r.fail("expected the time after to to be at or after the time after from");
-            }
-            frames_of(r, repeat.to.value_or(repeat.from)); // refuses times past the limit of every time
-            repeat.event = action(r, box_class);
-            score.repeats.push_back(counted(repeat, score.length, file));
-        } else {
-            r.fail("expected a statement (box, rate, vector, length, input, control, channels, control-channels, "
-                   "inplace, at or every), found \"" +
-                   keyword + "\"" + did_you_mean(keyword, statements));
-        }
-    };
-    each_line(body, [&](int number, std::string_view line) {
-        if (first_word(line).empty()) return;
-        on_line(file, number, [&] { read_line(number, line); });
-    });
+    read_pass(body, in, Pass::rest);
     check_control_lines(score);
     return score;
+}
+
+std::vector<std::string> box_attributes()
+{
+    std::vector<std::string> names;
+    if (std::optional<standin::ClassDescription> c = standin::describe_class("box", "lanepick~"))
+        for (const standin::AttributeDescription &a : c->attributes) names.push_back(a.name);
+    return names;
 }
 
 Score read_score(const std::string &path, const ReadOptions &options)

@@ -93,12 +93,18 @@ struct ReadOptions {
 };
 
 // Reads a score from text; file names the source in messages and anchors
-// relative paths of "file" inputs. Throws ScoreError.
+// relative paths of "file" inputs. Throws ScoreError. A name after a time
+// that the box has as an attribute sets it (box_attributes): the module is
+// loaded first, as without it every such name is read as a message.
 Score parse_score(const std::string &text, const std::string &file, const ReadOptions &options = {});
 Score read_score(const std::string &path, const ReadOptions &options = {});
 // Reads a score from standard input, named "stdin" in messages; relative
 // paths of "file" inputs are taken from the current folder.
 Score read_standard_input(const ReadOptions &options = {});
+
+// The names the box takes as attributes, aliases too, as its class
+// registered them with the host; none while no module is loaded.
+std::vector<std::string> box_attributes();
 
 // The built-in demonstration, used when no score is given.
 Score demo_score();

@@ -16,14 +16,12 @@
 
 #include "tools/render/errors.h"
 
-#ifdef LANEPICK_HAVE_SNDFILE
-#include <sndfile.h>
-#endif
 #ifdef LANEPICK_HAVE_SAMPLERATE
 #include <samplerate.h>
 #endif
 
 #include "tools/render/platform.h"
+#include "tools/render/sound_file.h"
 
 namespace render {
 
@@ -481,12 +479,7 @@ ChannelSamples read_channel(const std::string &path, int channel, int64_t frames
     }
 #ifdef LANEPICK_HAVE_SNDFILE
     SF_INFO info{};
-#ifdef _WIN32
-    // sf_open would read the path in the system's code page.
-    SNDFILE *file = sf_wchar_open(to_path(path).c_str(), SFM_READ, &info);
-#else
-    SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
-#endif
+    SNDFILE *file = open_to_read(path, &info);
     if (file == nullptr) throw std::runtime_error("cannot read " + path + ": " + sf_strerror(nullptr));
     if (channel > info.channels) {
         sf_close(file);
