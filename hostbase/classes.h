@@ -2,8 +2,8 @@
 // methods and attributes, and the records behind the host's own kinds of
 // object, each starting with a quor_object whose class says its kind.
 // Modules never see this header. Where a host does more than keep the
-// records (Pd makes a method a message of its Pd class), it says so in the
-// functions each host defines, at the end.
+// records (Pd makes a method a message of its Pd class), it does so in
+// method_added and the two beside it, which each host defines.
 #pragma once
 
 #include <cstdarg>
