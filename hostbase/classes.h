@@ -8,11 +8,16 @@
 
 #include <cstdarg>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/quor.h"
 
 namespace hostbase {
+
+// The host names a class's multichannel variant this and the class name
+// ("mcs.lanepick~"); its boxes are instances of the class.
+inline constexpr std::string_view multichannel_prefix = "mcs.";
 
 // The kinds of object; instances are a module's, the others the host's.
 enum class Kind { instance, method, attribute, dictionary, hashtab, dsp_chain };

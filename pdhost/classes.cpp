@@ -115,8 +115,7 @@ extern "C" quor_error class_register(quor_symbol *name_space, quor_class *c)
     c->host = pdhost::pd::new_class(c->name.c_str(), c);
     if (c->host == nullptr) return QUOR_ERR_GENERIC;
     c->name_space = name_space;
-    // The host names a class's multichannel variant "mcs." and the class name.
-    const std::string variant = "mcs." + c->name;
+    const std::string variant = std::string(hostbase::multichannel_prefix) + c->name;
     const std::string instead = "use " + c->name + " with one inlet per input";
     pdhost::pd::add_variant(c->host, variant.c_str(), instead.c_str());
     if (c->dsp) hostbase::dsp_added(c);

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::string_view multichannel_prefix = "mcs.";
+using hostbase::multichannel_prefix;
 
 standin::MethodObject *direct(void *box, const char *name)
 {
