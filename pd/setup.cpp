@@ -12,7 +12,7 @@ namespace {
 
 void setup()
 {
-    pdhost::load(ext_main);
+    pdhost::load_module(ext_main);
     pdhost::describe("lanepick~", lanepick_forms::creation, {lanepick_forms::set});
 }
 

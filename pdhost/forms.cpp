@@ -30,7 +30,7 @@ void say(void *record, const std::vector<hostbase::ArgumentProblem> &problems)
 {
     const std::string &name = static_cast<quor_object *>(record)->cls->name;
     for (const hostbase::ArgumentProblem &p : problems)
-        pd::error(side_of(record)->box, "%s: %s%s%s", name.c_str(), p.words.c_str(), p.outcome.c_str(), p.hint.c_str());
+        pd::error(side(record)->box, "%s: %s%s%s", name.c_str(), p.words.c_str(), p.outcome.c_str(), p.hint.c_str());
 }
 
 } // namespace
@@ -46,7 +46,8 @@ void report_creation(void *record, const std::vector<quor_atom> &atoms)
     const Forms *f = forms_of(record);
     if (f == nullptr) return;
     std::vector<std::string> attributes;
-    for (const Attribute *a : static_cast<quor_object *>(record)->cls->attributes) attributes.push_back(a->name->name);
+    for (const AttributeObject *a : static_cast<quor_object *>(record)->cls->attributes)
+        attributes.push_back(a->name->name);
     say(record,
         hostbase::creation_problems(f->creation, static_cast<quor_int>(atoms.size()), atoms.data(), attributes));
 }

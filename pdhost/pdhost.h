@@ -20,7 +20,7 @@ namespace pdhost {
 // host boundary. Called from the external's Pd setup routines; the entry
 // runs at the first call only.
 // [message-thread]
-void load(void (*entry)(void *reserved));
+void load_module(void (*entry)(void *reserved));
 
 // The numbers that the registered class class_name reads from its creation
 // arguments and from the list messages named in messages, so that Pd's

@@ -1,5 +1,6 @@
-// Attributes: objects describing a field of the instance record, their own
-// attributes, and the settings among creation arguments.
+// Attributes: their own attributes, their values set and read by name, and
+// the settings among creation arguments. The attribute objects themselves
+// are the registry's (hostbase/classes.cpp).
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -12,56 +13,24 @@ namespace {
 void set_own_attribute(standin::AttributeObject *a, const char *meta_name, quor_symbol *type,
                        std::vector<quor_atom> value)
 {
-    standin::ObjectSide *s = standin::side(a);
-    for (standin::OwnAttribute &own : s->attributes) {
+    standin::ObjectSide &s = standin::own_side(a);
+    for (standin::OwnAttribute &own : s.attributes) {
         if (own.name == gensym(meta_name)) {
             own.type = type;
             own.value = std::move(value);
             return;
         }
     }
-    s->attributes.push_back({gensym(meta_name), type, std::move(value)});
+    s.attributes.push_back({gensym(meta_name), type, std::move(value)});
 }
-
-// Setters take the instance, the attribute object and the value as a list.
-using attribute_setter = quor_error (*)(void *x, void *attribute, quor_int count, quor_atom *atoms);
-using attribute_getter = quor_error (*)(void *x, void *attribute, quor_int *count, quor_atom **atoms);
 
 } // namespace
 
 namespace standin {
 
-AttributeObject *find_attribute(const quor_class *c, quor_symbol *name)
-{
-    if (c == nullptr) return nullptr;
-    for (AttributeObject *a : c->attributes)
-        if (a->name == name) return a;
-    return nullptr;
-}
-
 std::string attribute_value_problem(const quor_class *c, const AttributeObject *a, const std::vector<quor_atom> &value)
 {
     return hostbase::attribute_value_problem(c->name, a->name, a->type, value);
-}
-
-void attribute_set_checked(void *x, AttributeObject *a, const std::vector<quor_atom> &value)
-{
-    if (a->setter != nullptr) {
-        std::vector<quor_atom> copy = value;
-        reinterpret_cast<attribute_setter>(a->setter)(x, a, static_cast<quor_int>(copy.size()), copy.data());
-    } else {
-        attribute_write(a, x, value);
-    }
-}
-
-std::vector<quor_atom> attribute_read(const AttributeObject *a, const void *x)
-{
-    return hostbase::read_field(x, a->offset, a->type);
-}
-
-void attribute_write(const AttributeObject *a, void *x, const std::vector<quor_atom> &value)
-{
-    hostbase::write_field(x, a->offset, a->type, value);
 }
 
 bool attr_set(void *x, std::string_view name, const std::vector<quor_atom> &value)
@@ -72,7 +41,7 @@ bool attr_set(void *x, std::string_view name, const std::vector<quor_atom> &valu
     if (a == nullptr) return false;
     std::string problem = attribute_value_problem(c, a, value);
     if (!problem.empty()) console_report(x, std::move(problem));
-    attribute_set_checked(x, a, value);
+    set_attribute_value(x, a, value);
     return true;
 }
 
@@ -84,41 +53,15 @@ std::optional<std::vector<quor_atom>> attr_get(void *x, std::string_view name)
     if (a->getter != nullptr) {
         quor_int count = 0;
         quor_atom *atoms = nullptr;
-        reinterpret_cast<attribute_getter>(a->getter)(x, a, &count, &atoms);
+        reinterpret_cast<hostbase::attribute_getter>(a->getter)(x, a, &count, &atoms);
         std::vector<quor_atom> out(atoms, atoms + count);
         sysmem_freeptr(atoms);
         return out;
     }
-    return attribute_read(a, x);
+    return hostbase::read_field(x, a->offset, a->type);
 }
 
 } // namespace standin
-
-extern "C" void *attr_offset_new(const char *name, quor_symbol *type, quor_int flags, quor_method getter,
-                                 quor_method setter, quor_int offset)
-{
-    auto *a = standin::make_object<standin::AttributeObject>(standin::Kind::attribute);
-    a->name = gensym(name);
-    a->type = type;
-    a->flags = flags;
-    a->getter = getter;
-    a->setter = setter;
-    a->offset = offset;
-    return a;
-}
-
-extern "C" quor_error class_addattr(quor_class *c, void *attribute)
-{
-    auto *a = standin::as<standin::AttributeObject>(attribute, standin::Kind::attribute);
-    if (c == nullptr || a == nullptr) return QUOR_ERR_INVALID_PTR;
-    c->attributes.push_back(a);
-    return QUOR_ERR_NONE;
-}
-
-extern "C" void *class_attr_get(quor_class *c, quor_symbol *name)
-{
-    return standin::find_attribute(c, name);
-}
 
 extern "C" quor_error class_attr_addattr_format(quor_class *c, const char *attr_name, const char *meta_name,
                                                 quor_symbol *type, quor_int flags, const char *format, ...)
@@ -163,6 +106,6 @@ extern "C" void attr_args_process(void *x, quor_int count, const quor_atom *atom
         }
         std::string problem = standin::attribute_value_problem(c, a, value);
         if (!problem.empty()) standin::console_report(x, std::move(problem));
-        standin::attribute_set_checked(x, a, standin::coerce_atoms(value, a->type));
+        standin::set_attribute_value(x, a, standin::coerce_atoms(value, a->type));
     });
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::string_view multichannel_prefix = "mcs.";
+using hostbase::multichannel_prefix;
 
 standin::MethodObject *direct(void *box, const char *name)
 {
@@ -145,7 +145,7 @@ bool box_send(void *box, std::string_view message, const std::vector<quor_atom> 
     }
     AttributeObject *a = find_attribute(c, gensym(std::string(message).c_str()));
     if (a == nullptr) return false;
-    attribute_set_checked(box, a, args);
+    set_attribute_value(box, a, args);
     return true;
 }
 

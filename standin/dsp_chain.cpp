@@ -22,7 +22,8 @@ struct Entry {
     std::vector<double *> outs;
 };
 
-struct ChainObject : standin::HostObject {
+struct ChainObject {
+    quor_object header;
     standin::DspChain::Impl *chain;
 };
 

@@ -14,6 +14,7 @@
 #include "host/quor.h"
 #include "hostbase/atoms.h"
 #include "hostbase/attributes.h"
+#include "hostbase/classes.h"
 
 namespace standin {
 
@@ -29,70 +30,29 @@ struct ObjectSide {
     std::vector<std::string> outlets;     // outlet types, in order of creation
 };
 
-// Base of the host's own objects (methods, attributes, dictionaries, ...).
-struct HostObject {
-    quor_object header;
-};
-
-struct MethodObject : HostObject {
-    quor_symbol *name;
-    quor_method function;
-    std::vector<int> codes; // without the closing QUOR_ARG_END
-};
-
-struct AttributeObject : HostObject {
-    quor_symbol *name;
-    quor_symbol *type; // "float64", "char", "long" or "symbol"
-    quor_int flags;
-    quor_method getter;
-    quor_method setter;
-    quor_int offset; // bytes from the start of the instance record
-};
+// The registry's records, as both hosts keep them (hostbase/classes.h).
+using hostbase::add_direct_method;
+using hostbase::as;
+using hostbase::AttributeObject;
+using hostbase::direct_method;
+using hostbase::find_attribute;
+using hostbase::internal_class;
+using hostbase::Kind;
+using hostbase::MethodObject;
+using hostbase::set_attribute_value;
 
 struct DictionaryEntry {
     quor_symbol *key;
     std::vector<quor_atom> atoms;
 };
 
-struct Dictionary : HostObject {
+struct Dictionary {
+    quor_object header;
     std::vector<DictionaryEntry> entries; // insertion order
 };
 
-struct Hashtab : HostObject {
-    std::map<quor_symbol *, quor_object *> entries;
-};
-
-// Internal kinds of host object; their classes are not registered anywhere.
-enum class Kind { instance, method, attribute, dictionary, hashtab, dsp_chain };
-
-} // namespace standin
-
-struct quor_class {
-    std::string name;
-    standin::Kind kind = standin::Kind::instance;
-    quor_method constructor = nullptr;
-    quor_method destructor = nullptr;
-    quor_int size = 0;
-    std::vector<int> constructor_codes;
-    std::vector<standin::MethodObject *> methods; // in order of addition
-    standin::Hashtab *method_table = nullptr;     // the same, by name
-    std::vector<standin::AttributeObject *> attributes;
-    bool dsp = false;
-    quor_symbol *name_space = nullptr;
-};
-
-namespace standin {
-
-// The class of one of the host's own kinds of object. [thread-safe]
-quor_class *internal_class(Kind kind);
-
-// A method that object_method_imp calls with eight pointer-sized arguments.
-using direct_method = void *(*)(void *x, void *a1, void *a2, void *a3, void *a4, void *a5, void *a6, void *a7,
-                                void *a8);
-// Gives c a method of the host's own, which object_method_imp reaches. [message-thread]
-void add_direct_method(quor_class *c, const char *name, direct_method m);
-
-// A host object of an internal kind, set up with its header; free with
+// One of the stand-in's own objects beside the registry's (a dictionary,
+// the DSP chain), set up with its header and a side; free with
 // object_free. [message-thread]
 template <class T>
 T *make_object(Kind kind)
@@ -103,18 +63,11 @@ T *make_object(Kind kind)
     return object;
 }
 
-// x as a host object of the kind, or null when it is none. [thread-safe]
-template <class T>
-T *as(const void *x, Kind kind)
-{
-    if (x == nullptr) return nullptr;
-    auto *header = static_cast<const quor_object *>(x);
-    if (header->cls == nullptr || header->cls->kind != kind) return nullptr;
-    return static_cast<T *>(const_cast<HostObject *>(reinterpret_cast<const HostObject *>(header)));
-}
-
-// What the host keeps beside object x; null for null. [thread-safe]
+// What the host keeps beside object x; null for null and for a method or
+// attribute that has no attributes of its own. [thread-safe]
 ObjectSide *side(void *x);
+// The same, made for x when it has none. [message-thread]
+ObjectSide &own_side(void *x);
 
 // Allocation accounting, shared by object_alloc and the sysmem calls. [thread-safe]
 bool allocation_allowed();
@@ -136,13 +89,5 @@ void console_report(void *object, std::string text);
 // What the console says of a value given to an attribute of c ("" when the
 // value fits). [message-thread]
 std::string attribute_value_problem(const quor_class *c, const AttributeObject *a, const std::vector<quor_atom> &value);
-// The attribute of c by that name, or null. [message-thread]
-AttributeObject *find_attribute(const quor_class *c, quor_symbol *name);
-// Sets an attribute whose value is already checked. [message-thread]
-void attribute_set_checked(void *x, AttributeObject *a, const std::vector<quor_atom> &value);
-
-// Reads and writes an attribute's backing field. [message-thread]
-std::vector<quor_atom> attribute_read(const AttributeObject *a, const void *x);
-void attribute_write(const AttributeObject *a, void *x, const std::vector<quor_atom> &value);
 
 } // namespace standin

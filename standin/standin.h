@@ -17,9 +17,14 @@
 #include "host/quor.h"
 #include "hostbase/atoms.h"
 
+namespace hostbase {
+struct MethodObject;
+} // namespace hostbase
+
 namespace standin {
 
-struct MethodObject;
+// A method of a class, as the registry keeps it (hostbase/classes.h).
+using hostbase::MethodObject;
 
 // ---- Memory ----------------------------------------------------------------
 

@@ -21,7 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 using lanepick_test::case_name;
 using lanepick_test::PatchText;
+using lanepick_test::pd_programs;
+using lanepick_test::PdProgram;
 using lanepick_test::play_patch;
+using lanepick_test::prefixed;
 using lanepick_test::PrintTo;
 using lanepick_test::slurp;
 
@@ -88,19 +91,11 @@ struct ValueRun {
     std::string name;
 };
 
-void PrintTo(const ValueRun &r, std::ostream *os)
-{
-    *os << r.name;
-}
-
 std::vector<ValueRun> value_runs()
 {
     std::vector<ValueRun> runs;
-    const std::pair<const char *, const char *> pds[] = {
-        {"", LANEPICK_PD_PROGRAM}, {"Pd055_", LANEPICK_PD055_PROGRAM}, {"Pd64_", LANEPICK_PD64_PROGRAM}};
-    for (const auto &[prefix, program] : pds)
-        if (*program != '\0')
-            for (const ValueCase &c : value_cases) runs.push_back({program, c, prefix + std::string(c.name)});
+    for (const PdProgram &pd : pd_programs())
+        for (const ValueCase &c : value_cases) runs.push_back({pd.program, c, prefixed(pd, c.name)});
     return runs;
 }
 
@@ -127,7 +122,6 @@ TEST_P(PdAttributeValues, RefusesWhatTheTypeCannotTakeAndKeepsTheValue)
     EXPECT_EQ(value, c.stepping ? "20" : "30") << "step mode " << (c.stepping ? "off" : "on") << " after it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PdAttributeValues, ::testing::ValuesIn(value_runs()),
-                         [](const ::testing::TestParamInfo<ValueRun> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, PdAttributeValues, ::testing::ValuesIn(value_runs()), case_name<ValueRun>);
 
 } // namespace

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -15,16 +14,18 @@
 
 #include "tests/cases.h"
 #include "tests/files.h"
+#include "tests/pd/batch.h"
 #include "tests/pd/wav.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using lanepick_test::case_name;
+using lanepick_test::PatchText;
+using lanepick_test::play_patch;
 using lanepick_test::PrintTo;
 using lanepick_test::read_wav;
 using lanepick_test::slurp;
-using lanepick_test::spit;
 
 constexpr int frames = 4096;
 constexpr int edit_frame = 2048;
@@ -59,50 +60,37 @@ const CordCase cord_cases[] = {
      -1},
 };
 
-std::string quoted(const fs::path &p)
-{
-    return "'" + p.string() + "'";
-}
-
 // The patch case.pd: constant inputs into the box, a control signal from a
 // sig~ that "ctl" sets, an oscillator and a multiplier for the cord
 // elsewhere, the output recorded from the first block, and the change and
 // the edit fired by delays at block borders.
 std::string patch(const CordCase &c)
 {
-    std::vector<std::string> lines;
-    auto add = [&](const std::string &kind, const std::string &text) {
-        lines.push_back("#X " + kind + " 10 " + std::to_string(10 + 30 * lines.size()) + " " + text + ";");
-        return std::to_string(lines.size() - 1);
-    };
-    std::vector<std::string> cords;
-    auto cord = [&](const std::string &a, int outlet, const std::string &b, int inlet) {
-        cords.push_back("#X connect " + a + " " + std::to_string(outlet) + " " + b + " " + std::to_string(inlet) + ";");
-    };
-    const std::string box = add("obj", c.box);
-    cord(add("obj", "r lp"), 0, box, 0);
-    for (int k = 1; k <= 3; ++k) cord(add("obj", "sig~ " + std::to_string(10 * k)), 0, box, k);
+    PatchText p;
+    const std::string box = p.add("obj", c.box);
+    p.connect(p.add("obj", "r lp"), 0, box, 0);
+    for (int k = 1; k <= 3; ++k) p.connect(p.add("obj", "sig~ " + std::to_string(10 * k)), 0, box, k);
     std::ostringstream value;
     value << c.control;
-    const std::string control = add("obj", "sig~ " + value.str());
-    cord(add("obj", "r ctl"), 0, control, 0);
-    if (c.control_cord) cord(control, 0, box, 0);
-    const std::string oscillator = add("obj", "osc~ 440");
-    const std::string multiplier = add("obj", "*~ 0");
-    add("obj", "table out " + std::to_string(frames));
-    const std::string recorder = add("obj", "tabwrite~ out");
-    cord(box, 0, recorder, 0);
-    const std::string files = add("obj", "soundfiler");
+    const std::string control = p.add("obj", "sig~ " + value.str());
+    p.connect(p.add("obj", "r ctl"), 0, control, 0);
+    if (c.control_cord) p.connect(control, 0, box, 0);
+    const std::string oscillator = p.add("obj", "osc~ 440");
+    const std::string multiplier = p.add("obj", "*~ 0");
+    p.add("obj", "table out " + std::to_string(frames));
+    const std::string recorder = p.add("obj", "tabwrite~ out");
+    p.connect(box, 0, recorder, 0);
+    const std::string files = p.add("obj", "soundfiler");
 
-    const std::string start = add("obj", "loadbang");
-    const std::string order = add("obj", "t b b b");
-    cord(start, 0, order, 0);
-    cord(order, 2, add("msg", "\\; pd dsp 1"), 0);
-    cord(order, 1, recorder, 0);
+    const std::string start = p.add("obj", "loadbang");
+    const std::string order = p.add("obj", "t b b b");
+    p.connect(start, 0, order, 0);
+    p.connect(order, 2, p.add("msg", "\\; pd dsp 1"), 0);
+    p.connect(order, 1, recorder, 0);
     auto at = [&](int frame, const std::string &text) {
-        const std::string delay = add("obj", "delay " + std::to_string(frame) + " 1 samp");
-        cord(order, 0, delay, 0);
-        cord(delay, 0, add("msg", text), 0);
+        const std::string delay = p.add("obj", "delay " + std::to_string(frame) + " 1 samp");
+        p.connect(order, 0, delay, 0);
+        p.connect(delay, 0, p.add("msg", text), 0);
     };
     if (c.change_frame > 0) at(c.change_frame, "\\; " + std::string(c.change));
     const std::string control_cord = control + " 0 " + box + " 0";
@@ -112,19 +100,15 @@ std::string patch(const CordCase &c)
     edit = "\\; pd-case.pd " + edit;
     if (*c.message != '\0') edit += " \\; lp " + std::string(c.message);
     at(edit_frame, edit);
-    const std::string end = add("obj", "delay " + std::to_string(frames) + " 1 samp");
-    cord(order, 0, end, 0);
-    const std::string finish = add("obj", "t b b");
-    cord(end, 0, finish, 0);
-    const std::string write = add("msg", "write -bytes 4 out.wav out");
-    cord(finish, 1, write, 0);
-    cord(write, 0, files, 0);
-    cord(finish, 0, add("msg", "\\; pd quit"), 0);
-
-    std::string text = "#N canvas 0 0 800 600 12;\n";
-    for (const std::string &l : lines) text += l + "\n";
-    for (const std::string &l : cords) text += l + "\n";
-    return text;
+    const std::string end = p.add("obj", "delay " + std::to_string(frames) + " 1 samp");
+    p.connect(order, 0, end, 0);
+    const std::string finish = p.add("obj", "t b b");
+    p.connect(end, 0, finish, 0);
+    const std::string write = p.add("msg", "write -bytes 4 out.wav out");
+    p.connect(finish, 1, write, 0);
+    p.connect(write, 0, files, 0);
+    p.connect(finish, 0, p.add("msg", "\\; pd quit"), 0);
+    return p.text();
 }
 
 class PdCordsWhileRunning : public ::testing::TestWithParam<CordCase> {};
@@ -133,13 +117,8 @@ TEST_P(PdCordsWhileRunning, ChangeTheOutputOnlyByACrossfadeAndEndOnTheSelection)
 {
     const CordCase &c = GetParam();
     const fs::path dir = fs::path(LANEPICK_PD_RUNS) / (std::string("cords_") + c.name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    spit(dir / "case.pd", patch(c));
-    const std::string command = "cd " + quoted(dir) + " && timeout 60 " + quoted(LANEPICK_PD_PROGRAM) +
-                                " -nogui -batch -nosound -noprefs -nrt -stderr -r 44100 -path " +
-                                quoted(LANEPICK_PD_EXTERNAL_DIR) + " case.pd > console.txt 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << slurp(dir / "console.txt");
+    ASSERT_EQ(play_patch(dir, patch(c), LANEPICK_PD_PROGRAM, LANEPICK_PD_EXTERNAL_DIR), 0)
+        << slurp(dir / "console.txt");
     std::istringstream console(slurp(dir / "console.txt"));
     for (std::string line; std::getline(console, line);) {
         EXPECT_EQ(line.find("rror"), std::string::npos) << line;

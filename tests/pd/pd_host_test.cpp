@@ -27,6 +27,7 @@
 
 #include "tests/cases.h"
 #include "tests/files.h"
+#include "tests/pd/batch.h"
 #include "tests/pd/wav.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +39,11 @@ constexpr int sample_rate = 44100;
 // ---- Files ---------------------------------------------------------------------
 
 using lanepick_test::case_name;
+using lanepick_test::pd053;
+using lanepick_test::pd_kind;
+using lanepick_test::pd_programs;
+using lanepick_test::PdProgram;
+using lanepick_test::prefixed;
 using lanepick_test::PrintTo;
 using lanepick_test::read_wav;
 using lanepick_test::read_wav64;
@@ -405,32 +411,6 @@ std::string score(const PdCase &c, size_t b, const std::vector<bool> &on, const 
 
 // ---- Running both hosts ----------------------------------------------------------------
 
-// ---- The Pds ----------------------------------------------------------------------------
-
-struct PdProgram {
-    const char *name;    // prefixes the folders and test names of its runs, "" for Pd 0.53
-    const char *program; // "" when the build has not got it
-    bool doubles;        // its samples are 64-bit floats
-    bool multichannel;   // it has multichannel signals (0.54 and later)
-};
-
-const PdProgram pd053{"", LANEPICK_PD_PROGRAM, false, false};
-const PdProgram pd055{"Pd055", LANEPICK_PD055_PROGRAM, false, true};
-const PdProgram pd64{"Pd64", LANEPICK_PD64_PROGRAM, true, true};
-
-std::vector<PdProgram> pd_programs()
-{
-    std::vector<PdProgram> pds;
-    for (const PdProgram &pd : {pd053, pd055, pd64})
-        if (*pd.program != '\0') pds.push_back(pd);
-    return pds;
-}
-
-std::string prefixed(const PdProgram &pd, const std::string &name)
-{
-    return *pd.name == '\0' ? name : std::string(pd.name) + "_" + name;
-}
-
 fs::path case_dir(const std::string &name)
 {
     fs::path dir = fs::path(LANEPICK_PD_RUNS) / name;
@@ -444,7 +424,7 @@ fs::path case_dir(const std::string &name)
 // size, Pd's allocator fails for blocks of that size.
 int run_pd(const fs::path &dir, const std::string &patch_file, size_t failing_size = 0, const PdProgram &pd = pd053)
 {
-    spit(dir / "pd.txt", std::string(*pd.name == '\0' ? "Pd053" : pd.name) + "\n");
+    spit(dir / "pd.txt", pd_kind(pd) + "\n");
     const std::string failing = failing_size == 0
                                     ? ""
                                     : "LD_PRELOAD=" + quoted(LANEPICK_FAILING_CALLOC) +
@@ -476,16 +456,6 @@ struct PdRun {
     PdCase c;
     std::string name;
 };
-
-void PrintTo(const PdRun &r, std::ostream *os)
-{
-    *os << r.name;
-}
-
-std::string run_name(const ::testing::TestParamInfo<PdRun> &info)
-{
-    return info.param.name;
-}
 
 class PdAgainstRenderer : public ::testing::TestWithParam<PdRun> {};
 
@@ -807,7 +777,7 @@ std::vector<PdRun> pd_runs()
     return runs;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PdAgainstRenderer, ::testing::ValuesIn(pd_runs()), run_name);
+INSTANTIATE_TEST_SUITE_P(Cases, PdAgainstRenderer, ::testing::ValuesIn(pd_runs()), case_name<PdRun>);
 
 // ---- What Pd's console says ---------------------------------------------------------
 
@@ -828,11 +798,6 @@ struct ConsoleRun {
     ConsoleCase c;
     std::string name;
 };
-
-void PrintTo(const ConsoleRun &r, std::ostream *os)
-{
-    *os << r.name;
-}
 
 class PdConsole : public ::testing::TestWithParam<ConsoleRun> {};
 
@@ -941,8 +906,7 @@ std::vector<ConsoleRun> console_runs()
     return runs;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PdConsole, ::testing::ValuesIn(console_runs()),
-                         [](const ::testing::TestParamInfo<ConsoleRun> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, PdConsole, ::testing::ValuesIn(console_runs()), case_name<ConsoleRun>);
 
 // A number sent to a signal inlet without a cord sets the one value it
 // carries, which Pd 0.54 and later hand over alone: the box routes it, and
@@ -1033,9 +997,7 @@ TEST_P(PdInletWithoutACord, IsSilentOnceItsCordIsGone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pds, PdInletWithoutACord, ::testing::ValuesIn(pd_programs()),
-                         [](const ::testing::TestParamInfo<PdProgram> &info) {
-                             return *info.param.name == '\0' ? std::string("Pd053") : std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<PdProgram> &info) { return pd_kind(info.param); });
 
 // The package's help patches, found on Pd's path and opened from a patch
 // that uses them, with DSP on for a second; the variant's in Pds that have
@@ -1045,11 +1007,6 @@ struct HelpRun {
     std::string help;
     std::string name;
 };
-
-void PrintTo(const HelpRun &r, std::ostream *os)
-{
-    *os << r.name;
-}
 
 std::vector<HelpRun> help_runs()
 {
@@ -1084,7 +1041,6 @@ TEST_P(PdHelpPatches, OpenAndRunWithoutErrors)
     for (const std::string &line : console_lines(dir)) EXPECT_FALSE(is_failure(line)) << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(Patches, PdHelpPatches, ::testing::ValuesIn(help_runs()),
-                         [](const ::testing::TestParamInfo<HelpRun> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Patches, PdHelpPatches, ::testing::ValuesIn(help_runs()), case_name<HelpRun>);
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include "tests/cases.h"
 #include "tests/files.h"
+#include "tests/pd/batch.h"
 #include "tests/pd/patch_layout.h"
 #include "tests/pd/wav.h"
 
@@ -23,6 +24,10 @@ namespace fs = std::filesystem;
 namespace {
 
 using lanepick_test::case_name;
+using lanepick_test::pd_kind;
+using lanepick_test::pd_programs;
+using lanepick_test::PdProgram;
+using lanepick_test::prefixed;
 using lanepick_test::PrintTo;
 using lanepick_test::read_wav;
 using lanepick_test::slurp;
@@ -33,23 +38,6 @@ const fs::path packages = LANEPICK_PD_PACKAGES;
 const fs::path help_patch = package / "lanepick~-help.pd";
 // Opened from the variant's own folder, where its external is beside it.
 const fs::path variant_help_patch = packages / "mcs.lanepick~" / "mcs.lanepick~-help.pd";
-
-struct PdProgram {
-    const char *name;    // prefixes the names of its runs, "" for Pd 0.53
-    const char *program; // "" when the build has not got it
-    const char *suffix;  // of the external it loads
-    bool multichannel;   // it has multichannel signals (0.54 and later)
-};
-
-std::vector<PdProgram> pd_programs()
-{
-    std::vector<PdProgram> pds;
-    for (const PdProgram &pd : {PdProgram{"", LANEPICK_PD_PROGRAM, ".pd_linux", false},
-                                PdProgram{"Pd055", LANEPICK_PD055_PROGRAM, ".pd_linux", true},
-                                PdProgram{"Pd64", LANEPICK_PD64_PROGRAM, LANEPICK_PD64_SUFFIX, true}})
-        if (*pd.program != '\0') pds.push_back(pd);
-    return pds;
-}
 
 std::string quoted(const fs::path &path)
 {
@@ -105,11 +93,6 @@ struct InstallRun {
     std::string name;
 };
 
-void PrintTo(const InstallRun &r, std::ostream *os)
-{
-    *os << r.name;
-}
-
 class PdFindsTheInstalledPackage : public ::testing::TestWithParam<InstallRun> {};
 
 // The box plays input 1, then, from a message, crossfades to input 2; in a
@@ -120,7 +103,7 @@ TEST_P(PdFindsTheInstalledPackage, CreatesTheBoxWithoutPath)
     const InstallRun &run = GetParam();
     const InstallCase &c = run.install;
     const fs::path dir = case_dir("package_" + run.name);
-    spit(dir / "pd.txt", std::string(*run.pd.name == '\0' ? "Pd053" : run.pd.name) + "\n");
+    spit(dir / "pd.txt", pd_kind(run.pd) + "\n");
     const fs::path extra = dir / "home" / c.folder;
     if (*c.install == '\0') {
         fs::create_directories(extra);
@@ -216,14 +199,13 @@ std::vector<InstallRun> install_runs()
     for (const PdProgram &pd : pd_programs())
         for (const InstallCase &c : install_cases)
             for (const char *object : {"lanepick~", "mcs.lanepick~"})
-                runs.push_back({c, pd, object,
-                                (*pd.name == '\0' ? "" : std::string(pd.name) + "_") + c.name +
-                                    (std::string(object) == "lanepick~" ? "" : "_Variant")});
+                runs.push_back(
+                    {c, pd, object,
+                     prefixed(pd, std::string(c.name) + (std::string(object) == "lanepick~" ? "" : "_Variant"))});
     return runs;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PdFindsTheInstalledPackage, ::testing::ValuesIn(install_runs()),
-                         [](const ::testing::TestParamInfo<InstallRun> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, PdFindsTheInstalledPackage, ::testing::ValuesIn(install_runs()), case_name<InstallRun>);
 
 // ---- Help on a box ----------------------------------------------------------------------
 
@@ -250,11 +232,6 @@ struct HelpOnBoxRun {
     PdProgram pd;
     std::string name;
 };
-
-void PrintTo(const HelpOnBoxRun &r, std::ostream *os)
-{
-    *os << r.name;
-}
 
 class PdHelpOnABox : public ::testing::TestWithParam<HelpOnBoxRun> {};
 
@@ -293,13 +270,11 @@ std::vector<HelpOnBoxRun> help_on_box_runs()
     std::vector<HelpOnBoxRun> runs;
     for (const PdProgram &pd : pd_programs())
         for (const HelpOnBoxCase &c : help_on_box_cases)
-            if (pd.multichannel || !c.multichannel)
-                runs.push_back({c, pd, (*pd.name == '\0' ? "" : std::string(pd.name) + "_") + c.name});
+            if (pd.multichannel || !c.multichannel) runs.push_back({c, pd, prefixed(pd, c.name)});
     return runs;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PdHelpOnABox, ::testing::ValuesIn(help_on_box_runs()),
-                         [](const ::testing::TestParamInfo<HelpOnBoxRun> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, PdHelpOnABox, ::testing::ValuesIn(help_on_box_runs()), case_name<HelpOnBoxRun>);
 
 // ---- The help patch -------------------------------------------------------------------
 
@@ -311,18 +286,12 @@ struct HelpRun {
     std::string name;
 };
 
-void PrintTo(const HelpRun &r, std::ostream *os)
-{
-    *os << r.name;
-}
-
 std::vector<HelpRun> help_runs()
 {
     std::vector<HelpRun> runs;
     for (const PdProgram &pd : pd_programs()) {
-        const std::string prefix = *pd.name == '\0' ? "" : std::string(pd.name) + "_";
-        runs.push_back({pd, help_patch, prefix + "Lanepick"});
-        if (pd.multichannel) runs.push_back({pd, variant_help_patch, prefix + "McsLanepick"});
+        runs.push_back({pd, help_patch, prefixed(pd, "Lanepick")});
+        if (pd.multichannel) runs.push_back({pd, variant_help_patch, prefixed(pd, "McsLanepick")});
     }
     return runs;
 }
@@ -338,8 +307,7 @@ TEST_P(PdHelpPatchOpens, InBatchModeWithNothingOnTheConsole)
     EXPECT_EQ(slurp(dir / "console.txt"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Patches, PdHelpPatchOpens, ::testing::ValuesIn(help_runs()),
-                         [](const ::testing::TestParamInfo<HelpRun> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Patches, PdHelpPatchOpens, ::testing::ValuesIn(help_runs()), case_name<HelpRun>);
 
 TEST(PdHelpPatch, NamesTheVersionAndLicence)
 {

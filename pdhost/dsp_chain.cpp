@@ -1,4 +1,5 @@
-// Signal objects: inlets, DSP setup on Pd's "dsp" and the perform routine.
+// The signal side of the bridge: signal inlets, DSP setup on Pd's "dsp", the
+// chain as modules see it, and the perform routine.
 #include <algorithm>
 
 #include "pdhost/internal.h"
@@ -6,7 +7,19 @@
 namespace {
 
 // The DSP chain as modules see it; Pd builds the real one.
-quor_object chain{pdhost::internal_class(pdhost::Kind::chain), nullptr};
+quor_object chain{pdhost::internal_class(pdhost::Kind::dsp_chain), nullptr};
+
+// The channels Pd gives the inlet in the chain being built: one unless the
+// inlet takes multichannel signals.
+void *get_num_input_channels(void *, void *box, void *inlet, void *, void *, void *, void *, void *, void *)
+{
+    const pdhost::ObjectSide *side = pdhost::side(box);
+    const auto index = reinterpret_cast<intptr_t>(inlet);
+    intptr_t channels = 1;
+    if (side != nullptr && side->building && side->channels != nullptr && index >= 0 && index < side->channel_inlets)
+        channels = side->channels[index];
+    return reinterpret_cast<void *>(channels);
+}
 
 } // namespace
 
@@ -15,16 +28,22 @@ namespace pdhost::host {
 bool dsp(void *record, int16_t *connections, const int32_t *channels, int32_t inlets, double sample_rate,
          int32_t frames)
 {
+    // The chain answers its query once Pd's symbols can name it.
+    static const bool answers = [] {
+        hostbase::add_direct_method(chain.cls, "getnuminputchannels", get_num_input_channels);
+        return true;
+    }();
+    (void)answers;
     auto *x = static_cast<quor_signal_object *>(record);
-    Side *side = side_of(record);
-    const MethodEntry *m = find_method(x->object.cls, gensym("dsp64"));
+    ObjectSide *side = pdhost::side(record);
+    const MethodObject *m = find_method(x->object.cls, gensym("dsp64"));
     side->perform = nullptr;
     side->user = nullptr;
     if (m == nullptr || inlets < x->signal_inlets) return false;
     // Pd says what a multichannel inlet carries only at DSP setup: the
     // record hears of its channel counts first, as the host tells it of a
     // new count before it sets up DSP again.
-    const MethodEntry *changed = find_method(x->object.cls, gensym("inputchanged"));
+    const MethodObject *changed = find_method(x->object.cls, gensym("inputchanged"));
     if ((x->flags & QUOR_SIGNAL_MULTICHANNEL_INLETS) != 0 && changed != nullptr &&
         changed->codes == std::vector<int>{QUOR_ARG_DIRECT})
         for (int32_t k = 1; k < inlets; ++k)
@@ -41,7 +60,7 @@ bool dsp(void *record, int16_t *connections, const int32_t *channels, int32_t in
 
 void perform(void *record, sample **ins, int32_t inlets, sample *out, int32_t frames)
 {
-    Side *side = side_of(record);
+    ObjectSide *side = pdhost::side(record);
     if (side->perform == nullptr) {
         std::fill(out, out + frames, sample{0});
         return;
@@ -53,7 +72,7 @@ void perform(void *record, sample **ins, int32_t inlets, sample *out, int32_t fr
 
 extern "C" void z_dsp_setup(quor_signal_object *x, int32_t signal_inlets)
 {
-    pdhost::Side *side = pdhost::side_of(x);
+    pdhost::ObjectSide *side = pdhost::side(x);
     if (side == nullptr) return;
     x->signal_inlets = signal_inlets;
     pdhost::pd::add_signal_inlets(side->box, signal_inlets);
@@ -64,14 +83,14 @@ extern "C" void z_dsp_setup(quor_signal_object *x, int32_t signal_inlets)
 // routine writes silence in case the chain still holds it.
 extern "C" void z_dsp_free(quor_signal_object *x)
 {
-    if (pdhost::Side *side = pdhost::side_of(x)) side->perform = nullptr;
+    if (pdhost::ObjectSide *side = pdhost::side(x)) side->perform = nullptr;
 }
 
 namespace {
 
 quor_error add_perform(quor_dsp_chain *c, void *x, pdhost::Perform perform, void *user)
 {
-    pdhost::Side *side = pdhost::side_of(x);
+    pdhost::ObjectSide *side = pdhost::side(x);
     if (c != &chain || side == nullptr || !side->building || perform == nullptr) return QUOR_ERR_INVALID_PTR;
     side->perform = perform;
     side->user = user;

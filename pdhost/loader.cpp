@@ -7,7 +7,7 @@ namespace pdhost {
 
 // An external may have several setup routines (one per name Pd can load it
 // by): the module's entry runs once.
-void load(void (*entry)(void *reserved))
+void load_module(void (*entry)(void *reserved))
 {
     static bool loaded = false;
     if (loaded) return;
