@@ -13,7 +13,12 @@
 
 #include "tools/render/signals.h"
 
+#include "tests/cases.h"
+
 namespace {
+
+using lanepick_test::case_name;
+using lanepick_test::PrintTo;
 
 // The sine as first written: the phase reduced with fmod, one series or the
 // other chosen by branches.
@@ -94,8 +99,7 @@ TEST_P(SineGenerator, FillHasTheBitsOfTheReferenceAtEverySample)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SineGenerator, ::testing::ValuesIn(sine_cases),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SineGenerator, ::testing::ValuesIn(sine_cases), case_name<SineCase>);
 
 TEST(SineGenerator, RandomArgumentsHaveTheBitsOfTheReference)
 {

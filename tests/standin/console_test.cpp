@@ -9,7 +9,12 @@
 
 #include "standin/standin.h"
 
+#include "tests/cases.h"
+
 namespace {
+
+using lanepick_test::case_name;
+using lanepick_test::PrintTo;
 
 struct Probe {
     quor_object header;
@@ -120,8 +125,7 @@ TEST_P(ConsoleMessages, ReportWhatTheHostCannotDispatchAsTyped)
     standin::clear_console();
 }
 
-INSTANTIATE_TEST_SUITE_P(Messages, ConsoleMessages, ::testing::ValuesIn(message_cases),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Messages, ConsoleMessages, ::testing::ValuesIn(message_cases), case_name<MessageCase>);
 
 TEST(Console, HostStillDispatchesWhatItCan)
 {
