@@ -1,6 +1,6 @@
 // The audio side: the perform routines and what they call.
 //
-// Everything here runs on the host's audio thread, or called from setup/
+// Everything here runs on the host's audio thread, or is called from setup/
 // while no perform routine of the instance runs. It follows the real-time
 // rules: it allocates nothing, takes no lock, makes no blocking call and
 // calls no host function. The linker holds the last rule: this side builds
@@ -40,8 +40,9 @@ void lanepick_start_crossfade(lanepick_object *x, int32_t old_selection, int32_t
 // Advances every ramping slot among the selectable ones by one sample and
 // writes the weighted sum of their inputs to *out; false, and nothing
 // written, when no slot ramps. No perform routine calls it: they mix whole
-// runs with lanepick_mix_run. It stays as the per-sample step that the
-// suites check the fast routines against. [audio-thread]
+// runs with lanepick_mix_run, whose one-sample case this is. It stays in the
+// library as the per-sample step for the suites, which check the crossfade
+// rule with it sample by sample against worked tables. [audio-thread]
 bool lanepick_mix_ramps(lanepick_object *x, double **ins, int32_t input_count, int32_t i,
                         double *out) LANEPICK_NONBLOCKING;
 
