@@ -11,7 +11,7 @@ namespace {
 // reached before (0: off) and the control value before. 0 turns it off; the
 // same value keeps it, or reaches input 1 from off or from past the
 // selectable inputs; any other value steps one input on, to input 1 past the
-// selectable ones.
+// selectable ones. Inlined, as it runs at every sample of step mode.
 [[gnu::always_inline]] inline int32_t step(int32_t step_count, int32_t v, int32_t control, int32_t selectable)
 {
     if (v == 0) return 0;
