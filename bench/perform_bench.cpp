@@ -125,7 +125,7 @@ struct Fixture {
         x->input_offset = 1;
         x->samples_per_ms = 48.0;
         x->control_is_signal = signal ? 1 : 0;
-        lanepick_apply_pending(x);
+        lanepick_take_pending(x, true);
         for (int k = 0; k <= inputs; ++k) ins.push_back(pool.at(k + 1));
         outs[0] = pool.at(0);
     }
@@ -135,9 +135,9 @@ struct Fixture {
 
     void run(benchmark::State &state, quor_perform64 routine)
     {
-        const auto count = static_cast<int32_t>(ins.size());
+        const auto input_count = static_cast<int32_t>(ins.size());
         for (auto _ : state) {
-            routine(x, nullptr, ins.data(), count, outs, 1, frames, 0, nullptr);
+            routine(x, nullptr, ins.data(), input_count, outs, 1, frames, 0, nullptr);
             benchmark::DoNotOptimize(outs[0]);
             benchmark::ClobberMemory();
         }

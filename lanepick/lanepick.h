@@ -3,9 +3,21 @@
 // gain ramp per input. mcs.lanepick~ is the same class taking its inputs as
 // the channels of one multichannel inlet.
 //
-// The instance record, grouped by who writes each field. The message side
-// hands selection changes to the audio thread through the hand-over; the
-// audio thread alone owns the ramp slots and its own view of the selection.
+// The instance record, grouped by who writes each field. Who may write
+// what, as the module's folders divide it:
+// - message/, the handlers ([message-thread]), writes the message side's
+//   fields under the hand-over's producer lock and hands selection changes
+//   to the audio thread through the hand-over. It writes nothing that the
+//   audio side owns.
+// - audio/, the perform routines and what they call ([audio-thread]), owns
+//   the ramp slots, the list of the ramping ones, audio_selected and the
+//   signal routine's memory, and takes selection changes only from the
+//   hand-over's audio end.
+// - setup/, creation, destruction, DSP setup and the variant's channel
+//   change ([message-thread & audio-idle]), runs on the message side while
+//   no perform routine of the instance runs. It alone writes, besides the
+//   audio thread, what the audio side owns: through audio/'s functions, or
+//   in making and freeing the slots.
 #pragma once
 
 #include <atomic>
@@ -56,24 +68,26 @@ struct lanepick_object {
     int32_t input_offset; // index of input 1 in the perform input list
     int8_t routine;       // LANEPICK_*_ROUTINE: the one the last setup chose
 
-    // The audio side: its functions write these on the audio thread, or on
-    // the message side while audio is idle. [audio-thread]
+    // The audio side's, written on the audio thread or by setup/. A lane is
+    // a selection minus one: the slot of the selected input, -1 for off.
+    // [audio-thread]
     lanepick_ramp *ramps;   // num_inputs slots; slot k belongs to input k + 1
     int32_t *ramping;       // the ramping slots in ascending order, in the slots' block after the slots
     int32_t ramping_count;  // entries of ramping in use
     int32_t audio_selected; // the selection in effect on the audio thread
-    int32_t last_lane;      // signal control: selection at the last sample, minus one
+    int32_t last_lane;      // signal control: the lane at the last sample
     int32_t last_control;   // signal control: control value at the last sample, as stored
     int32_t step_count;     // step mode: the input reached, 0 = off
 
     lanepick_handover handover; // selection changes on their way to the audio thread
 };
 
-// Bytes of the one block that holds count slots and room for the list of the
-// ramping ones, so that one allocation makes or resizes both. [thread-safe]
-inline quor_int lanepick_slots_size(int32_t count)
+// Bytes of the one block that holds slot_count slots and room for the list
+// of the ramping ones, so that one allocation makes or resizes both.
+// [thread-safe]
+inline quor_int lanepick_slots_size(int32_t slot_count)
 {
-    return static_cast<quor_int>(count) * static_cast<quor_int>(sizeof(lanepick_ramp) + sizeof(int32_t));
+    return static_cast<quor_int>(slot_count) * static_cast<quor_int>(sizeof(lanepick_ramp) + sizeof(int32_t));
 }
 
 static_assert(std::is_standard_layout_v<lanepick_object>, "the host addresses attribute fields by offset");

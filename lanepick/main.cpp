@@ -3,6 +3,7 @@
 
 #include "lanepick/message/message.h"
 #include "lanepick/module.h"
+#include "lanepick/setup/setup.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -56,9 +57,9 @@ void next_method(void *x)
     lanepick_next(instance(x));
 }
 
-void set_method(void *x, quor_symbol *message, quor_int count, quor_atom *atoms)
+void set_method(void *x, quor_symbol *message, quor_int atom_count, quor_atom *atoms)
 {
-    lanepick_set(instance(x), message, count, atoms);
+    lanepick_set(instance(x), message, atom_count, atoms);
 }
 
 void getconnections_method(void *x, quor_dictionary *d)
@@ -76,9 +77,9 @@ void refpagename_method(void *x, char *name)
     lanepick_refpagename(instance(x), name);
 }
 
-quor_int inputchanged_method(void *x, int32_t index, int32_t count)
+quor_int inputchanged_method(void *x, int32_t index, int32_t channel_count)
 {
-    return lanepick_inputchanged(instance(x), index, count);
+    return lanepick_inputchanged(instance(x), index, channel_count);
 }
 
 // The host keeps every method as a quor_method and casts it back to the

@@ -31,7 +31,7 @@ foreach(part lanepick_core lanepick_audio lanepick_handover hostbase)
   list(APPEND lanepick_pd_windows_sources ${part_sources})
 endforeach()
 # Built for each precision, by lanepick_pd_dsp_setup.
-list(REMOVE_ITEM lanepick_pd_windows_sources ${PROJECT_SOURCE_DIR}/lanepick/message/dsp_setup.cpp)
+list(REMOVE_ITEM lanepick_pd_windows_sources ${PROJECT_SOURCE_DIR}/lanepick/setup/dsp_setup.cpp)
 file(GLOB lanepick_pdhost_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/pdhost/*.cpp)
 
 add_library(lanepick_pd_windows_objects OBJECT ${lanepick_pd_windows_sources})

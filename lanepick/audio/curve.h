@@ -39,8 +39,8 @@ struct lanepick_gain_pair_bounds {
 inline lanepick_gain_pair_bounds lanepick_unit_gain_pair = {{0.0, 0.0}, {1.0, 1.0}};
 
 // lanepick_equal_power of each of two gains, with the same bits: the same
-// operations, lane by lane, the clamp as the same two selects (NaN and -0.0
-// take the bound, as in the scalar clamp). On x86-64 each select is one
+// operations on each of the pair, the clamp as the same two selects (NaN and
+// -0.0 take the bound, as in the scalar clamp). On x86-64 each select is one
 // maxpd or minpd, whose rule for NaN and signed zeros is exactly this.
 // [thread-safe]
 inline lanepick_gain_pair lanepick_equal_power_pair(lanepick_gain_pair g)

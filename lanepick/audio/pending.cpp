@@ -7,7 +7,9 @@ namespace {
 // of messages cannot keep the audio thread here.
 constexpr uint32_t most_per_call = LANEPICK_RING_SIZE + 1;
 
-void take_pending(lanepick_object *x, bool crossfades)
+} // namespace
+
+void lanepick_take_pending(lanepick_object *x, bool crossfades)
 {
     lanepick_command command;
     for (uint32_t taken = 0; taken < most_per_call && lanepick_handover_pop(&x->handover, &command); ++taken) {
@@ -15,16 +17,4 @@ void take_pending(lanepick_object *x, bool crossfades)
             lanepick_start_crossfade(x, x->audio_selected, command.selection, command.length);
         x->audio_selected = command.selection;
     }
-}
-
-} // namespace
-
-void lanepick_apply_pending(lanepick_object *x)
-{
-    take_pending(x, true);
-}
-
-void lanepick_drain_pending(lanepick_object *x)
-{
-    take_pending(x, false);
 }

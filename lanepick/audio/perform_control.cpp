@@ -20,7 +20,7 @@ template <typename Sample>
 void perform_control(lanepick_object *x, Sample **ins, int32_t input_count, Sample **outs, int32_t frames)
 {
     if (frames <= 0) return;
-    if (!lanepick_handover_empty(&x->handover)) lanepick_apply_pending(x);
+    if (!lanepick_handover_empty(&x->handover)) lanepick_take_pending(x, true);
 
     const int32_t offset = x->input_offset;
     const int32_t delivered = input_count - offset;

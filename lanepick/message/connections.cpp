@@ -43,13 +43,13 @@ void lanepick_getconnections(lanepick_object *x, quor_dictionary *d)
 // one that names another output or an input the instance does not have.
 void lanepick_setdictionary(lanepick_object *x, quor_dictionary *d)
 {
-    quor_int count = 0;
+    quor_int connection_count = 0;
     quor_atom *connections = nullptr;
-    dictionary_getatoms(d, gensym("connections"), &count, &connections);
+    dictionary_getatoms(d, gensym("connections"), &connection_count, &connections);
 
     bool routed = false;
     quor_int in = 0;
-    if (count > 0 && connections != nullptr) {
+    if (connection_count > 0 && connections != nullptr) {
         // A host may hand back a null object; the dictionary calls need not take one.
         auto *entry = static_cast<quor_dictionary *>(atom_getobj(&connections[0]));
         if (entry == nullptr) return;
@@ -62,6 +62,6 @@ void lanepick_setdictionary(lanepick_object *x, quor_dictionary *d)
     }
 
     lanepick_producer_guard guard(&x->handover);
-    if (count > 0 && connections != nullptr && in >= x->num_inputs) return;
+    if (connection_count > 0 && connections != nullptr && in >= x->num_inputs) return;
     lanepick_select_locked(x, routed ? std::max<quor_int>(in + 1, 0) : 0, false);
 }

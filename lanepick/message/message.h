@@ -1,11 +1,10 @@
-// The message side: the selection messages and the select step, the
-// connection dictionaries, the host's queries, channel tracking and DSP
-// setup.
+// The message side's handlers: the selection messages and the select step,
+// the connection dictionaries and the host's queries.
 //
 // Everything here runs on the host's message side, possibly on several
-// threads at once. It never touches what the audio thread owns: selection
-// changes go through the hand-over's producer end, under its lock, and the
-// perform routine takes them at the start of its next vector.
+// threads at once, and writes nothing that the audio side owns (lanepick.h):
+// selection changes go through the hand-over's producer end, under its lock,
+// and the perform routine takes them at the start of its next vector.
 #pragma once
 
 #include "lanepick/lanepick.h"
@@ -37,7 +36,7 @@ void lanepick_next(lanepick_object *x);
 
 // "set in out gain": one connection entry as atoms; does not notify.
 // [message-thread]
-void lanepick_set(lanepick_object *x, quor_symbol *message, quor_int count, quor_atom *atoms);
+void lanepick_set(lanepick_object *x, quor_symbol *message, quor_int atom_count, quor_atom *atoms);
 
 // ---- Connection dictionaries ------------------------------------------------
 
@@ -48,21 +47,10 @@ void lanepick_getconnections(lanepick_object *x, quor_dictionary *d);
 // notify. [message-thread]
 void lanepick_setdictionary(lanepick_object *x, quor_dictionary *d);
 
-// ---- The host's queries and channel tracking --------------------------------
+// ---- The host's queries -----------------------------------------------------
 
 // "assist": the text of an inlet or the outlet. [message-thread]
 void lanepick_assist(lanepick_object *x, void *box, int32_t kind, int32_t index, char *text);
 
 // "refpagename": the variant names its own page. [message-thread]
 void lanepick_refpagename(lanepick_object *x, char *name);
-
-// "inputchanged": the variant's slots follow the channel count of its
-// multichannel inlet, and the host is notified. [message-thread & audio-idle]
-quor_int lanepick_inputchanged(lanepick_object *x, int32_t index, int32_t count);
-
-// ---- DSP setup --------------------------------------------------------------
-
-// "dsp64": records how the chain feeds the instance and adds the perform
-// routine for selection by messages or by a signal. [message-thread & audio-idle]
-void lanepick_dsp64(lanepick_object *x, quor_dsp_chain *chain, int16_t *connections, double sample_rate,
-                    int32_t max_frames, int32_t flags);

@@ -71,9 +71,9 @@ void lanepick_next(lanepick_object *x)
 }
 
 // "set in out gain": one connection entry as atoms.
-void lanepick_set(lanepick_object *x, quor_symbol *, quor_int count, quor_atom *atoms)
+void lanepick_set(lanepick_object *x, quor_symbol *, quor_int atom_count, quor_atom *atoms)
 {
-    if (count < 3) return;
+    if (atom_count < 3) return;
     const auto in = static_cast<int32_t>(atom_getlong(&atoms[0]));
     const auto out = static_cast<int32_t>(atom_getlong(&atoms[1]));
     const double gain = atom_getfloat(&atoms[2]);

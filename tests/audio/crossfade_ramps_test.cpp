@@ -218,9 +218,9 @@ TEST_F(Ramps, MixingWithNoDeliveredInputWritesNothing)
     start(1, 2, 0.1);
     double control = 0.0;
     double *ins[] = {&control};
-    for (int32_t count : {1, 0, -3}) {
+    for (int32_t input_count : {1, 0, -3}) {
         double out = -1.0;
-        EXPECT_FALSE(lanepick_mix_ramps(x, ins, count, 0, &out)) << count;
+        EXPECT_FALSE(lanepick_mix_ramps(x, ins, input_count, 0, &out)) << input_count;
         EXPECT_EQ(out, -1.0);
     }
     EXPECT_EQ(slot(0).steps_left, 4);

@@ -64,8 +64,8 @@ TEST(EqualPower, EdgesAndValuesOutsideTheRange)
     }
 }
 
-// The mixing code shapes two slots' gains at once; each lane must give the
-// scalar function's bits, edges and values outside the range included.
+// The mixing code shapes two slots' gains at once; each of the two must give
+// the scalar function's bits, edges and values outside the range included.
 TEST(EqualPower, ShapesAPairOfGainsWithTheBitsOfEachAlone)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

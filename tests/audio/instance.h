@@ -28,7 +28,7 @@ inline Instance make_instance(int32_t inputs)
     lanepick_handover_init(&x->handover);
     x->num_inputs = inputs;
     x->ramps = static_cast<lanepick_ramp *>(std::calloc(1, static_cast<size_t>(lanepick_slots_size(inputs))));
-    lanepick_track_ramps(x.get());
+    lanepick_list_ramping(x.get());
     return x;
 }
 

@@ -128,13 +128,13 @@ struct Pair {
         const int32_t selected = between(r, 0, inputs);
         const int32_t lane = between(r, -1, inputs - 1);
         const int32_t control = between(r, -2, inputs + 2);
-        const int32_t count = between(r, 0, inputs + 2);
+        const int32_t step_count = between(r, 0, inputs + 2);
         for (lanepick_object *x : {fast.get(), slow.get(), single.get()}) {
             x->samples_per_ms = samples_per_ms;
             x->audio_selected = selected;
             x->last_lane = lane;
             x->last_control = control;
-            x->step_count = count;
+            x->step_count = step_count;
             x->stepmode = s.stepmode ? 1 : 0;
         }
         set_ramptime(r);
@@ -144,8 +144,8 @@ struct Pair {
             if (chance(r, ramping)) slot.steps_left = std::max(1, ramp_length(r, s));
             fast->ramps[k] = slow->ramps[k] = single->ramps[k] = slot;
         }
-        lanepick_track_ramps(fast.get());
-        lanepick_track_ramps(single.get());
+        lanepick_list_ramping(fast.get());
+        lanepick_list_ramping(single.get());
     }
 
     void set_ramptime(Random &r)
@@ -210,7 +210,7 @@ int run_trial(Random &r, const Scenario &s, Routine routine, bool floats)
     const int32_t offset = routine == Routine::signal && chance(r, 0.3) ? between(r, 1, 3) : 1;
     int32_t delivered = inputs;
     if (s.other_delivered) delivered = chance(r, 0.7) ? between(r, 0, inputs - 1) : between(r, inputs, inputs + 4);
-    const int32_t count = offset + delivered;
+    const int32_t input_count = offset + delivered;
     for (lanepick_object *x : {pair.fast.get(), pair.slow.get(), pair.single.get()}) x->input_offset = offset;
 
     int32_t most = s.most_frames;
@@ -220,7 +220,7 @@ int run_trial(Random &r, const Scenario &s, Routine routine, bool floats)
         int32_t frames = chance(r, 0.02) ? 0 : between(r, 1, chance(r, 0.5) ? std::min(most, 16) : most);
         if (s.frames != 0) frames = s.frames;
         // Each instance gets its own copy of the inputs, since the output may overwrite one.
-        std::vector<std::vector<double>> inputs_fast(count, std::vector<double>(frames + 1));
+        std::vector<std::vector<double>> inputs_fast(input_count, std::vector<double>(frames + 1));
         for (auto &b : inputs_fast) {
             for (double &value : b) value = sample(r, s.specials);
         }
@@ -241,7 +241,7 @@ int run_trial(Random &r, const Scenario &s, Routine routine, bool floats)
         std::vector<float> out_single(frames + 1, -7.0f);
         std::vector<double *> ins_fast, ins_slow;
         std::vector<float *> ins_single;
-        for (int32_t k = 0; k < count; ++k) {
+        for (int32_t k = 0; k < input_count; ++k) {
             ins_fast.push_back(inputs_fast[k].data());
             ins_slow.push_back(inputs_slow[k].data());
             ins_single.push_back(inputs_single[k].data());
@@ -249,7 +249,7 @@ int run_trial(Random &r, const Scenario &s, Routine routine, bool floats)
         double *target_fast = out_fast.data(), *target_slow = out_slow.data();
         float *target_single = out_single.data();
         if (s.aliased && chance(r, 0.8)) {
-            const int32_t vector = between(r, 0, count - 1);
+            const int32_t vector = between(r, 0, input_count - 1);
             target_fast = ins_fast[vector];
             target_slow = ins_slow[vector];
             target_single = ins_single[vector];
@@ -265,15 +265,15 @@ int run_trial(Random &r, const Scenario &s, Routine routine, bool floats)
         const bool split_call = s.ramptime_changes || s.curves;
         const int32_t split = split_call && frames > 1 ? between(r, 1, frames - 1) : frames;
         const std::pair<int32_t, int32_t> calls[] = {{0, split}, {split, frames - split}};
-        for (const auto &[from, n] : calls) {
+        for (const auto &[from, call_frames] : calls) {
             if (from > 0) {
-                if (n == 0) continue;
+                if (call_frames == 0) continue;
                 if (s.ramptime_changes) pair.set_ramptime(r);
                 if (s.curves) pair.set_curve(r);
             }
             std::vector<double *> at_fast, at_slow;
             std::vector<float *> at_single;
-            for (int32_t k = 0; k < count; ++k) {
+            for (int32_t k = 0; k < input_count; ++k) {
                 at_fast.push_back(ins_fast[k] + from);
                 at_slow.push_back(ins_slow[k] + from);
                 at_single.push_back(ins_single[k] + from);
@@ -281,17 +281,21 @@ int run_trial(Random &r, const Scenario &s, Routine routine, bool floats)
             double *outs[] = {target_fast + from};
             float *outs_single[] = {target_single + from};
             if (routine == Routine::control) {
-                lanepick_perform_control(pair.fast.get(), nullptr, at_fast.data(), count, outs, 1, n, 0, nullptr);
-                lanepick_reference::perform_control(pair.slow.get(), at_slow.data(), count, target_slow + from, n);
+                lanepick_perform_control(pair.fast.get(), nullptr, at_fast.data(), input_count, outs, 1, call_frames, 0,
+                                         nullptr);
+                lanepick_reference::perform_control(pair.slow.get(), at_slow.data(), input_count, target_slow + from,
+                                                    call_frames);
                 if (floats)
-                    lanepick_perform_control32(pair.single.get(), nullptr, at_single.data(), count, outs_single, 1, n,
-                                               0, nullptr);
+                    lanepick_perform_control32(pair.single.get(), nullptr, at_single.data(), input_count, outs_single,
+                                               1, call_frames, 0, nullptr);
             } else {
-                lanepick_perform_signal(pair.fast.get(), nullptr, at_fast.data(), count, outs, 1, n, 0, nullptr);
-                lanepick_reference::perform_signal(pair.slow.get(), at_slow.data(), count, target_slow + from, n);
+                lanepick_perform_signal(pair.fast.get(), nullptr, at_fast.data(), input_count, outs, 1, call_frames, 0,
+                                        nullptr);
+                lanepick_reference::perform_signal(pair.slow.get(), at_slow.data(), input_count, target_slow + from,
+                                                   call_frames);
                 if (floats)
-                    lanepick_perform_signal32(pair.single.get(), nullptr, at_single.data(), count, outs_single, 1, n, 0,
-                                              nullptr);
+                    lanepick_perform_signal32(pair.single.get(), nullptr, at_single.data(), input_count, outs_single, 1,
+                                              call_frames, 0, nullptr);
             }
         }
 

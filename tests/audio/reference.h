@@ -43,9 +43,9 @@ inline double weight(const lanepick_object *x, double gain)
 }
 
 // One sample of every ramping slot among the delivered ones that have a slot.
-inline bool mix(lanepick_object *x, double **ins, int32_t count, int32_t i, double *out)
+inline bool mix(lanepick_object *x, double **ins, int32_t input_count, int32_t i, double *out)
 {
-    const int32_t selectable = std::min(count - x->input_offset, x->num_inputs);
+    const int32_t selectable = std::min(input_count - x->input_offset, x->num_inputs);
     double sum = 0.0;
     bool ramping = false;
     for (int32_t k = 0; k < selectable; ++k) {
@@ -70,26 +70,26 @@ inline void take_pending(lanepick_object *x, bool crossfades)
     }
 }
 
-inline void perform_control(lanepick_object *x, double **ins, int32_t count, double *out, int32_t frames)
+inline void perform_control(lanepick_object *x, double **ins, int32_t input_count, double *out, int32_t frames)
 {
     if (frames <= 0) return;
     take_pending(x, true);
-    const int32_t delivered = count - x->input_offset;
+    const int32_t delivered = input_count - x->input_offset;
     const int32_t selected = x->audio_selected;
     for (int32_t i = 0; i < frames; ++i) {
         double mixed;
-        if (mix(x, ins, count, i, &mixed))
+        if (mix(x, ins, input_count, i, &mixed))
             out[i] = mixed;
         else
             out[i] = selected >= 1 && selected <= delivered ? ins[x->input_offset + selected - 1][i] : 0.0;
     }
 }
 
-inline void perform_signal(lanepick_object *x, double **ins, int32_t count, double *out, int32_t frames)
+inline void perform_signal(lanepick_object *x, double **ins, int32_t input_count, double *out, int32_t frames)
 {
     take_pending(x, false);
     if (frames <= 0) return;
-    const int32_t selectable = std::max(0, std::min(count - x->input_offset, x->num_inputs));
+    const int32_t selectable = std::max(0, std::min(input_count - x->input_offset, x->num_inputs));
     const int32_t length = lanepick_ramp_length(x->samples_per_ms, x->ramptime);
     for (int32_t i = 0; i < frames; ++i) {
         const int32_t v = lanepick_to_int32(ins[0][i]);
@@ -111,7 +111,7 @@ inline void perform_signal(lanepick_object *x, double **ins, int32_t count, doub
         }
         if (s - 1 != x->last_lane) start(x, x->last_lane + 1, s, length);
         double mixed;
-        if (mix(x, ins, count, i, &mixed))
+        if (mix(x, ins, input_count, i, &mixed))
             out[i] = mixed;
         else
             out[i] = s > 0 ? ins[x->input_offset + s - 1][i] : 0.0;

@@ -21,6 +21,7 @@
 
 #include "lanepick/message/message.h"
 #include "lanepick/module.h"
+#include "lanepick/setup/setup.h"
 #include "standin/standin.h"
 
 namespace {

@@ -67,7 +67,7 @@ protected:
     size_t notified(lanepick_object *x) { return standin::notification_count(x, "connectionschanged"); }
     bool ramping(lanepick_object *x)
     {
-        lanepick_apply_pending(x);
+        lanepick_take_pending(x, true);
         for (int k = 0; k < x->num_inputs; ++k)
             if (x->ramps[k].steps_left != 0) return true;
         return false;

@@ -16,7 +16,7 @@ protected:
     size_t notified(lanepick_object *x) { return standin::notification_count(x, "connectionschanged"); }
 
     // Takes what the message side handed over, as the audio thread would.
-    void audio_takes(lanepick_object *x) { lanepick_apply_pending(x); }
+    void audio_takes(lanepick_object *x) { lanepick_take_pending(x, true); }
 
     bool ramping(lanepick_object *x)
     {

@@ -1,6 +1,8 @@
-// Texts describing the inlets and the outlet.
+// The host's queries: texts describing the inlets and the outlet, and the
+// reference page name.
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "lanepick/message/message.h"
 
@@ -39,4 +41,10 @@ void lanepick_assist(lanepick_object *x, void *, int32_t kind, int32_t index, ch
     } else if (kind == QUOR_ASSIST_OUTLET) {
         format_text(text, "(signal) Output");
     }
+}
+
+void lanepick_refpagename(lanepick_object *x, char *name)
+{
+    static constexpr char page[] = "mcs.lanepick~";
+    if (x->is_multichannel) std::memcpy(name, page, sizeof page);
 }

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "lanepick/audio/audio.h"
-#include "lanepick/message/message.h"
+#include "lanepick/setup/setup.h"
 
 void lanepick_dsp64(lanepick_object *x, quor_dsp_chain *chain, int16_t *connections, double sample_rate, int32_t,
                     int32_t)
@@ -23,7 +23,7 @@ void lanepick_dsp64(lanepick_object *x, quor_dsp_chain *chain, int16_t *connecti
         // made before is settled here as the old setup decided it, and one
         // made after is decided by the new setup.
         lanepick_producer_guard guard(&x->handover);
-        lanepick_apply_pending(x);
+        lanepick_take_pending(x, true);
         x->control_is_signal = signal ? 1 : 0;
         x->samples_per_ms = sample_rate * 0.001;
     }

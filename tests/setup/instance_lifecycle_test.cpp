@@ -94,7 +94,7 @@ TEST_F(Lifecycle, AttributeSettingsApplyAfterTheInitialSelection)
         EXPECT_EQ(box->ramptime, row.ramptime) << row.text;
         EXPECT_EQ(box->stepmode, row.stepmode) << row.text;
         EXPECT_EQ(box->selected, row.selected) << row.text;
-        lanepick_apply_pending(box.get());
+        lanepick_take_pending(box.get(), true);
         EXPECT_TRUE(all_slots_idle_and_zero(box.get())) << row.text << ": creation starts no crossfade";
     }
 }

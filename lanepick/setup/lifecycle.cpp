@@ -2,15 +2,16 @@
 #include "lanepick/audio/audio.h"
 #include "lanepick/message/message.h"
 #include "lanepick/module.h"
+#include "lanepick/setup/setup.h"
 
-void *lanepick_new(quor_symbol *name, quor_int count, quor_atom *atoms)
+void *lanepick_new(quor_symbol *name, quor_int atom_count, quor_atom *atoms)
 {
     const bool variant = name == sym_mcs_variant;
     auto *x = static_cast<lanepick_object *>(object_alloc(lanepick_class));
     if (x == nullptr) return nullptr;
     lanepick_handover_init(&x->handover);
 
-    const quor_int plain = attr_args_offset(count, atoms);
+    const quor_int plain = attr_args_offset(atom_count, atoms);
     // Host integers count by their low 32 bits.
     int32_t inputs = plain >= 1 ? static_cast<int32_t>(atom_getlong(&atoms[0])) : 1;
     const int32_t initial = plain >= 2 ? static_cast<int32_t>(atom_getlong(&atoms[1])) : 0;
@@ -32,12 +33,12 @@ void *lanepick_new(quor_symbol *name, quor_int count, quor_atom *atoms)
         object_free(x); // runs lanepick_free, which undoes z_dsp_setup
         return nullptr;
     }
-    lanepick_track_ramps(x);
+    lanepick_list_ramping(x);
     x->step_count = 0;
     outlet_new(x, "signal");
 
     lanepick_select(x, initial, true, false);
-    attr_args_process(x, count, atoms);
+    attr_args_process(x, atom_count, atoms);
     return x;
 }
 
