@@ -13,9 +13,11 @@ using lanepick_test::Box;
 using lanepick_test::case_name;
 using lanepick_test::first_difference;
 using lanepick_test::make_box;
-using lanepick_test::PrintTo;
 
 namespace {
+
+// Inside the cases' namespace, where the printer finds it by their type.
+using lanepick_test::PrintTo;
 
 constexpr double rate = 48000.0;
 constexpr int vector_size = 64;
