@@ -61,15 +61,25 @@ public:
                          ";");
     }
 
-    std::string text() const
+    std::string text() const { return "#N canvas 0 0 800 600 12;\n" + boxes(); }
+
+    // The same boxes in a subpatch of that name, alone in its patch: a
+    // message to "pd-" and the name edits it.
+    std::string text_in(const std::string &subpatch) const
     {
-        std::string text = "#N canvas 0 0 800 600 12;\n";
+        return "#N canvas 0 0 800 600 12;\n#N canvas 0 0 800 600 " + subpatch + " 0;\n" + boxes() +
+               "#X restore 10 10 pd " + subpatch + ";\n";
+    }
+
+private:
+    std::string boxes() const
+    {
+        std::string text;
         for (const std::string &l : lines_) text += l + "\n";
         for (const std::string &l : cords_) text += l + "\n";
         return text;
     }
 
-private:
     std::vector<std::string> lines_;
     std::vector<std::string> cords_;
 };

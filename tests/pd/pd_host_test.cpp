@@ -39,6 +39,7 @@ constexpr int sample_rate = 44100;
 // ---- Files ---------------------------------------------------------------------
 
 using lanepick_test::case_name;
+using lanepick_test::PatchText;
 using lanepick_test::pd053;
 using lanepick_test::pd_kind;
 using lanepick_test::pd_programs;
@@ -206,34 +207,6 @@ int64_t count_on(const std::vector<bool> &on)
 
 // ---- The Pd patch -------------------------------------------------------------------
 
-// Objects and cords of one canvas, in Pd's file format.
-class Canvas {
-public:
-    int add(const std::string &line)
-    {
-        lines_.push_back("#X " + line + ";");
-        return static_cast<int>(lines_.size()) - 1;
-    }
-    int obj(const std::string &text) { return add("obj 10 " + std::to_string(10 + 30 * lines_.size()) + " " + text); }
-    int msg(const std::string &text) { return add("msg 10 " + std::to_string(10 + 30 * lines_.size()) + " " + text); }
-    void connect(int from, int outlet, int to, int inlet)
-    {
-        cords_.push_back("#X connect " + std::to_string(from) + " " + std::to_string(outlet) + " " +
-                         std::to_string(to) + " " + std::to_string(inlet) + ";");
-    }
-    std::string text() const
-    {
-        std::string s;
-        for (const std::string &l : lines_) s += l + "\n";
-        for (const std::string &l : cords_) s += l + "\n";
-        return s;
-    }
-
-private:
-    std::vector<std::string> lines_;
-    std::vector<std::string> cords_;
-};
-
 std::string escaped(const std::string &text)
 {
     std::string s;
@@ -250,83 +223,80 @@ std::string escaped(const std::string &text)
 std::string patch(const PdCase &c, const std::vector<bool> &on, int bytes = 4)
 {
     const int64_t computed = count_on(on);
-    Canvas p;
-    p.obj("block~ " + std::to_string(c.block));
-    const int start = p.obj("loadbang");
-    const int order = p.obj("t b b b b");
+    PatchText p;
+    p.add("obj", "block~ " + std::to_string(c.block));
+    const std::string start = p.add("obj", "loadbang");
+    const std::string order = p.add("obj", "t b b b b");
     p.connect(start, 0, order, 0);
-    const int files = p.obj("soundfiler");
+    const std::string files = p.add("obj", "soundfiler");
 
     std::string reads;
     std::string writes;
     std::vector<std::string> control_cords(c.boxes.size());
-    std::vector<int> boxes(c.boxes.size());
-    std::vector<std::map<int, int>> channel_snakes(c.boxes.size());
+    std::vector<std::string> boxes(c.boxes.size());
+    std::vector<std::map<int, std::string>> channel_snakes(c.boxes.size());
     for (size_t b = 0; b < c.boxes.size(); ++b) {
         const std::string n = std::to_string(b);
         const Box &x = c.boxes[b];
-        const int box = p.obj(x.text);
-        const int receive = p.obj("r lp" + n);
+        const std::string box = p.add("obj", x.text);
+        const std::string receive = p.add("obj", "r lp" + n);
         p.connect(receive, 0, box, 0);
         boxes[b] = box;
         // The variant's channels, and its control signal's, each joined into
         // one multichannel signal: a [snake~ in N] for each channel count the
         // case gives the box, the first one connected.
-        std::map<int, int> &snakes = channel_snakes[b];
-        int control = -1;
+        std::map<int, std::string> &snakes = channel_snakes[b];
+        std::string control; // none unless it joins channels
         if (multichannel(x)) {
             std::vector<int> counts = {x.channels};
             for (const Message &m : c.messages)
                 if (m.box == static_cast<int>(b) && m.text.starts_with("channels "))
                     counts.push_back(std::stoi(m.text.substr(9)));
-            const int zero = p.obj("sig~ 0");
+            const std::string zero = p.add("obj", "sig~ 0");
             for (const int count : counts) {
                 if (snakes.count(count) != 0) continue;
-                snakes[count] = p.obj("snake~ in " + std::to_string(count));
+                snakes[count] = p.add("obj", "snake~ in " + std::to_string(count));
                 for (int k = 1; k <= count; ++k)
                     if (std::none_of(x.inputs.begin(), x.inputs.end(), [k](const Input &in) { return in.inlet == k; }))
                         p.connect(zero, 0, snakes[count], k - 1);
             }
             p.connect(snakes[x.channels], 0, box, 1);
             if (x.control_channels > 1) {
-                control = p.obj("snake~ in " + std::to_string(x.control_channels));
+                control = p.add("obj", "snake~ in " + std::to_string(x.control_channels));
                 for (int k = 2; k <= x.control_channels; ++k) p.connect(zero, 0, control, k - 1);
             }
         }
         for (const Input &in : x.inputs) {
             const std::string table = "in" + n + "_" + std::to_string(in.inlet);
-            p.obj("table " + table);
-            const int player = p.obj("tabplay~ " + table);
+            p.add("obj", "table " + table);
+            const std::string player = p.add("obj", "tabplay~ " + table);
             p.connect(order, 1, player, 0);
-            int to = box, inlet = in.inlet;
-            if (in.inlet == 0 && control >= 0) {
+            if (in.inlet == 0 && !control.empty()) {
                 p.connect(player, 0, control, 0);
-                to = -1;
-                control_cords[b] = std::to_string(control) + " 0 " + std::to_string(box) + " 0";
+                control_cords[b] = control + " 0 " + box + " 0";
                 p.connect(control, 0, box, 0);
             } else if (in.inlet > 0 && !snakes.empty()) {
                 for (const auto &[count, snake] : snakes)
                     if (in.inlet <= count) p.connect(player, 0, snake, in.inlet - 1);
-                to = -1;
+            } else {
+                p.connect(player, 0, box, in.inlet);
             }
-            if (to >= 0) p.connect(player, 0, to, inlet);
-            if (in.inlet == 0 && control < 0)
-                control_cords[b] = std::to_string(player) + " 0 " + std::to_string(box) + " 0";
+            if (in.inlet == 0 && control.empty()) control_cords[b] = player + " 0 " + box + " 0";
             reads += (reads.empty() ? "" : " \\, ") + std::string("read -resize ") + table + ".wav " + table;
         }
-        p.obj("table out" + n + " " + std::to_string(computed));
-        const int recorder = p.obj("tabwrite~ out" + n);
+        p.add("obj", "table out" + n + " " + std::to_string(computed));
+        const std::string recorder = p.add("obj", "tabwrite~ out" + n);
         p.connect(order, 1, recorder, 0);
         p.connect(box, 0, recorder, 0);
         writes += (writes.empty() ? "" : " \\, ") + std::string("write -bytes ") + std::to_string(bytes) + " out" + n +
                   ".wav out" + n;
     }
     if (!reads.empty()) {
-        const int read = p.msg(reads);
+        const std::string read = p.add("msg", reads);
         p.connect(order, 3, read, 0);
         p.connect(read, 0, files, 0);
     }
-    const int dsp_on = p.msg("\\; pd dsp 1");
+    const std::string dsp_on = p.add("msg", "\\; pd dsp 1");
     p.connect(order, 2, dsp_on, 0);
 
     // "channels N" to a variant moves its multichannel inlet's cord to the
@@ -341,30 +311,30 @@ std::string patch(const PdCase &c, const std::vector<bool> &on, int bytes = 4)
         if (m.text.starts_with("channels ")) {
             const auto b = static_cast<size_t>(m.box);
             const int count = std::stoi(m.text.substr(9));
-            const std::string box = " 0 " + std::to_string(boxes[b]) + " 1";
-            text = "pd-run disconnect " + std::to_string(channel_snakes[b][channels[b]]) + box +
-                   " \\; pd-run connect " + std::to_string(channel_snakes[b][count]) + box;
+            const std::string box = " 0 " + boxes[b] + " 1";
+            text = "pd-run disconnect " + channel_snakes[b][channels[b]] + box + " \\; pd-run connect " +
+                   channel_snakes[b][count] + box;
             channels[b] = count;
         }
         at[m.frame] += " \\; " + text;
     }
     for (const auto &[frame, text] : at) {
-        const int delay = p.obj("delay " + std::to_string(frame) + " 1 samp");
-        const int send = p.msg(text.substr(1));
+        const std::string delay = p.add("obj", "delay " + std::to_string(frame) + " 1 samp");
+        const std::string send = p.add("msg", text.substr(1));
         p.connect(order, 0, delay, 0);
         p.connect(delay, 0, send, 0);
     }
-    const int end = p.obj("delay " + std::to_string(c.frames) + " 1 samp");
-    const int finish = p.obj("t b b");
-    const int write = p.msg(writes);
-    const int quit = p.msg("\\; pd quit");
+    const std::string end = p.add("obj", "delay " + std::to_string(c.frames) + " 1 samp");
+    const std::string finish = p.add("obj", "t b b");
+    const std::string write = p.add("msg", writes);
+    const std::string quit = p.add("msg", "\\; pd quit");
     p.connect(order, 0, end, 0);
     p.connect(end, 0, finish, 0);
     p.connect(finish, 1, write, 0);
     p.connect(write, 0, files, 0);
     p.connect(finish, 0, quit, 0);
 
-    return "#N canvas 0 0 800 600 12;\n#N canvas 0 0 800 600 run 0;\n" + p.text() + "#X restore 10 10 pd run;\n";
+    return p.text_in("run");
 }
 
 // ---- The score --------------------------------------------------------------------------
@@ -806,17 +776,17 @@ TEST_P(PdConsole, SaysWhatWentWrongAndRunsOn)
     const PdProgram &pd = GetParam().pd;
     const ConsoleCase &c = GetParam().c;
     const fs::path dir = case_dir("console_" + GetParam().name);
-    Canvas p;
-    std::vector<int> boxes;
-    for (const std::string &text : c.boxes) boxes.push_back(p.obj(text));
-    const int receive = p.obj("r lp0");
+    PatchText p;
+    std::vector<std::string> boxes;
+    for (const std::string &text : c.boxes) boxes.push_back(p.add("obj", text));
+    const std::string receive = p.add("obj", "r lp0");
     p.connect(receive, 0, boxes.front(), 0);
-    const int start = p.obj("loadbang");
+    const std::string start = p.add("obj", "loadbang");
     std::string text;
     for (const std::string &m : c.messages) text += " \\; lp0 " + escaped(m);
-    const int send = p.msg(text.substr(text.empty() ? 0 : 1) + " \\; pd dsp 1 \\; pd quit");
+    const std::string send = p.add("msg", text.substr(text.empty() ? 0 : 1) + " \\; pd dsp 1 \\; pd quit");
     p.connect(start, 0, send, 0);
-    spit(dir / "case.pd", "#N canvas 0 0 800 600 12;\n" + p.text());
+    spit(dir / "case.pd", p.text());
     ASSERT_EQ(run_pd(dir, "case.pd", c.failing_size, pd), 0) << slurp(dir / "console.txt");
 
     std::vector<std::string> failures;
@@ -918,47 +888,47 @@ TEST_P(PdInletWithoutACord, CarriesTheNumberLastSentToIt)
 {
     const PdProgram &pd = GetParam();
     const fs::path dir = case_dir("no_cord_" + prefixed(pd, "values"));
-    Canvas p;
-    const int plain = p.obj("lanepick~ 2 2");
-    const int input = p.obj("sig~ 0.5");
+    PatchText p;
+    const std::string plain = p.add("obj", "lanepick~ 2 2");
+    const std::string input = p.add("obj", "sig~ 0.5");
     p.connect(input, 0, plain, 1);
-    const int start = p.obj("loadbang");
-    const int first = p.msg("0.25");
+    const std::string start = p.add("obj", "loadbang");
+    const std::string first = p.add("msg", "0.25");
     p.connect(start, 0, first, 0);
     p.connect(first, 0, plain, 2);
-    p.connect(start, 0, p.msg("\\; pd dsp 1"), 0);
-    const int later = p.obj("delay 100");
+    p.connect(start, 0, p.add("msg", "\\; pd dsp 1"), 0);
+    const std::string later = p.add("obj", "delay 100");
     p.connect(start, 0, later, 0);
-    const int second = p.msg("-0.75");
+    const std::string second = p.add("msg", "-0.75");
     p.connect(later, 0, second, 0);
     p.connect(second, 0, plain, 2);
-    const int look = p.obj("snapshot~");
+    const std::string look = p.add("obj", "snapshot~");
     p.connect(plain, 0, look, 0);
-    const int print = p.obj("print value");
+    const std::string print = p.add("obj", "print value");
     p.connect(look, 0, print, 0);
     for (const int at : {50, 200}) {
-        const int wait = p.obj("delay " + std::to_string(at));
+        const std::string wait = p.add("obj", "delay " + std::to_string(at));
         p.connect(start, 0, wait, 0);
         p.connect(wait, 0, look, 0);
     }
     std::vector<std::string> expected = {"value: 0.25", "value: -0.75"};
     if (pd.multichannel) {
-        const int variant = p.obj("mcs.lanepick~ 1 1");
-        const int value = p.msg("0.125");
+        const std::string variant = p.add("obj", "mcs.lanepick~ 1 1");
+        const std::string value = p.add("msg", "0.125");
         p.connect(start, 0, value, 0);
         p.connect(value, 0, variant, 1);
-        const int snapshot = p.obj("snapshot~");
+        const std::string snapshot = p.add("obj", "snapshot~");
         p.connect(variant, 0, snapshot, 0);
-        p.connect(snapshot, 0, p.obj("print variant"), 0);
-        const int wait = p.obj("delay 150");
+        p.connect(snapshot, 0, p.add("obj", "print variant"), 0);
+        const std::string wait = p.add("obj", "delay 150");
         p.connect(start, 0, wait, 0);
         p.connect(wait, 0, snapshot, 0);
         expected = {"value: 0.25", "variant: 0.125", "value: -0.75"};
     }
-    const int end = p.obj("delay 300");
+    const std::string end = p.add("obj", "delay 300");
     p.connect(start, 0, end, 0);
-    p.connect(end, 0, p.msg("\\; pd quit"), 0);
-    spit(dir / "case.pd", "#N canvas 0 0 800 600 12;\n" + p.text());
+    p.connect(end, 0, p.add("msg", "\\; pd quit"), 0);
+    spit(dir / "case.pd", p.text());
     ASSERT_EQ(run_pd(dir, "case.pd", 0, pd), 0) << slurp(dir / "console.txt");
     EXPECT_EQ(console_lines(dir), expected);
 }
@@ -970,28 +940,27 @@ TEST_P(PdInletWithoutACord, IsSilentOnceItsCordIsGone)
 {
     const PdProgram &pd = GetParam();
     const fs::path dir = case_dir("no_cord_" + prefixed(pd, "disconnected"));
-    Canvas p;
-    const int box = p.obj("lanepick~ 2 2");
-    const int phasor = p.obj("phasor~ " + std::to_string(sample_rate / 64.0));
+    PatchText p;
+    const std::string box = p.add("obj", "lanepick~ 2 2");
+    const std::string phasor = p.add("obj", "phasor~ " + std::to_string(sample_rate / 64.0));
     p.connect(phasor, 0, box, 2);
-    const int start = p.obj("loadbang");
-    p.connect(start, 0, p.msg("\\; pd dsp 1"), 0);
-    const int cut = p.obj("delay 50");
+    const std::string start = p.add("obj", "loadbang");
+    p.connect(start, 0, p.add("msg", "\\; pd dsp 1"), 0);
+    const std::string cut = p.add("obj", "delay 50");
     p.connect(start, 0, cut, 0);
-    p.connect(cut, 0, p.msg("\\; pd-run disconnect " + std::to_string(phasor) + " 0 " + std::to_string(box) + " 2"), 0);
-    const int look = p.obj("snapshot~");
+    p.connect(cut, 0, p.add("msg", "\\; pd-run disconnect " + phasor + " 0 " + box + " 2"), 0);
+    const std::string look = p.add("obj", "snapshot~");
     p.connect(box, 0, look, 0);
-    p.connect(look, 0, p.obj("print value"), 0);
+    p.connect(look, 0, p.add("obj", "print value"), 0);
     for (const int at : {30, 80}) {
-        const int wait = p.obj("delay " + std::to_string(at));
+        const std::string wait = p.add("obj", "delay " + std::to_string(at));
         p.connect(start, 0, wait, 0);
         p.connect(wait, 0, look, 0);
     }
-    const int end = p.obj("delay 100");
+    const std::string end = p.add("obj", "delay 100");
     p.connect(start, 0, end, 0);
-    p.connect(end, 0, p.msg("\\; pd quit"), 0);
-    spit(dir / "case.pd",
-         "#N canvas 0 0 800 600 12;\n#N canvas 0 0 800 600 run 0;\n" + p.text() + "#X restore 10 10 pd run;\n");
+    p.connect(end, 0, p.add("msg", "\\; pd quit"), 0);
+    spit(dir / "case.pd", p.text_in("run"));
     ASSERT_EQ(run_pd(dir, "case.pd", 0, pd), 0) << slurp(dir / "console.txt");
     EXPECT_EQ(console_lines(dir), (std::vector<std::string>{"value: 0.984375", "value: 0"}));
 }
@@ -1024,16 +993,16 @@ TEST_P(PdHelpPatches, OpenAndRunWithoutErrors)
 {
     const HelpRun &run = GetParam();
     const fs::path dir = case_dir("help_patch_" + run.name);
-    Canvas p;
-    p.obj(run.help);
-    const int start = p.obj("loadbang");
-    const int on = p.msg("\\; pd dsp 1");
-    const int wait = p.obj("delay 1000");
-    const int quit = p.msg("\\; pd quit");
+    PatchText p;
+    p.add("obj", run.help);
+    const std::string start = p.add("obj", "loadbang");
+    const std::string on = p.add("msg", "\\; pd dsp 1");
+    const std::string wait = p.add("obj", "delay 1000");
+    const std::string quit = p.add("msg", "\\; pd quit");
     p.connect(start, 0, on, 0);
     p.connect(start, 0, wait, 0);
     p.connect(wait, 0, quit, 0);
-    spit(dir / "case.pd", "#N canvas 0 0 800 600 12;\n" + p.text());
+    spit(dir / "case.pd", p.text());
     // The variant's help patch is in the package folder of each name.
     const fs::path folder =
         fs::path(LANEPICK_PD_PACKAGES) / (run.help == "lanepick~-help" ? "lanepick~" : "mcs.lanepick~");
