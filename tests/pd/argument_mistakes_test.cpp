@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using lanepick_test::case_name;
+using lanepick_test::console_lines;
 using lanepick_test::PatchText;
 using lanepick_test::play_patch;
 using lanepick_test::PrintTo;
@@ -254,9 +254,8 @@ TEST_P(PdArgumentMistakes, SayWhatIsIgnoredOrReadAsZeroAndRouteAsWhatIsRead)
         << slurp(dir / "console.txt");
 
     std::vector<std::string> console;
-    std::istringstream in(slurp(dir / "console.txt"));
     // Besides what the soundfiler says of the recordings it writes.
-    for (std::string line; std::getline(in, line);)
+    for (const std::string &line : console_lines(dir))
         if (line.rfind("a.wav: ", 0) != 0 && line.rfind("b.wav: ", 0) != 0) console.push_back(line);
     EXPECT_EQ(console, c.said);
 

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using lanepick_test::case_name;
+using lanepick_test::console_lines;
 using lanepick_test::PatchText;
 using lanepick_test::pd_programs;
 using lanepick_test::PdProgram;
@@ -109,8 +109,7 @@ TEST_P(PdAttributeValues, RefusesWhatTheTypeCannotTakeAndKeepsTheValue)
 
     std::vector<std::string> console;
     std::string value;
-    std::istringstream in(slurp(dir / "console.txt"));
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string &line : console_lines(dir)) {
         if (line.rfind("value: ", 0) == 0)
             value = line.substr(7);
         else

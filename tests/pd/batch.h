@@ -1,9 +1,12 @@
 // The Pds the suites play in, patches that a suite writes box by box, and
-// the real Pd playing one headless with an external's folder on its path.
+// the real Pd playing them headless, and what its console says.
 #pragma once
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,20 +87,52 @@ private:
     std::vector<std::string> cords_;
 };
 
+// A path in single quotes, for the shell.
+inline std::string shell_quoted(const std::filesystem::path &path)
+{
+    return "'" + path.string() + "'";
+}
+
+// Runs the Pd program in dir, headless at 44100 Hz, with arguments (search
+// paths, patches) after its own options, for at most seconds, with the
+// variables that environment sets ("NAME=VALUE " each, or ""); its console
+// goes to console.txt there. The command's status.
+inline int run_headless(const std::filesystem::path &dir, const std::string &program, const std::string &arguments,
+                        int seconds, const std::string &environment = "")
+{
+    const std::string command = "cd " + shell_quoted(dir) + " && " + environment + "timeout " +
+                                std::to_string(seconds) + " " + shell_quoted(program) +
+                                " -nogui -batch -nosound -noprefs -nrt -stderr -r 44100 " + arguments +
+                                " > console.txt 2>&1";
+    return std::system(command.c_str());
+}
+
 // Writes patch as case.pd into dir, made anew, and plays it there in the Pd
-// program pd, headless at 44100 Hz, with the folder path on its search path,
-// its console in console.txt beside it; the command's status.
+// program pd, with the folder path on its search path; the command's status.
 inline int play_patch(const std::filesystem::path &dir, const std::string &patch, const std::string &pd,
                       const std::filesystem::path &path)
 {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     spit(dir / "case.pd", patch);
-    auto quoted = [](const std::filesystem::path &p) { return "'" + p.string() + "'"; };
-    const std::string command = "cd " + quoted(dir) + " && timeout 60 " + quoted(pd) +
-                                " -nogui -batch -nosound -noprefs -nrt -stderr -r 44100 -path " + quoted(path) +
-                                " case.pd > console.txt 2>&1";
-    return std::system(command.c_str());
+    return run_headless(dir, pd, "-path " + shell_quoted(path) + " case.pd", 60);
+}
+
+// The lines of the console that Pd wrote into dir.
+inline std::vector<std::string> console_lines(const std::filesystem::path &dir)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(slurp(dir / "console.txt"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Whether text, a console line or a whole console, says that the patch did
+// not run as written: "error" in any case, or "couldn't create".
+inline bool says_failure(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    return text.find("error") != std::string::npos || text.find("couldn't create") != std::string::npos;
 }
 
 } // namespace lanepick_test

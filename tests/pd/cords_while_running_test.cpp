@@ -21,10 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using lanepick_test::case_name;
+using lanepick_test::console_lines;
 using lanepick_test::PatchText;
 using lanepick_test::play_patch;
 using lanepick_test::PrintTo;
 using lanepick_test::read_wav;
+using lanepick_test::says_failure;
 using lanepick_test::slurp;
 
 constexpr int frames = 4096;
@@ -119,11 +121,7 @@ TEST_P(PdCordsWhileRunning, ChangeTheOutputOnlyByACrossfadeAndEndOnTheSelection)
     const fs::path dir = fs::path(LANEPICK_PD_RUNS) / (std::string("cords_") + c.name);
     ASSERT_EQ(play_patch(dir, patch(c), LANEPICK_PD_PROGRAM, LANEPICK_PD_EXTERNAL_DIR), 0)
         << slurp(dir / "console.txt");
-    std::istringstream console(slurp(dir / "console.txt"));
-    for (std::string line; std::getline(console, line);) {
-        EXPECT_EQ(line.find("rror"), std::string::npos) << line;
-        EXPECT_EQ(line.find("couldn't create"), std::string::npos) << line;
-    }
+    for (const std::string &line : console_lines(dir)) EXPECT_FALSE(says_failure(line)) << line;
 
     const std::vector<float> out = read_wav(dir / "out.wav");
     ASSERT_EQ(out.size(), static_cast<size_t>(frames));

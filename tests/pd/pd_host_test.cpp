@@ -21,7 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +38,7 @@ constexpr int sample_rate = 44100;
 // ---- Files ---------------------------------------------------------------------
 
 using lanepick_test::case_name;
+using lanepick_test::console_lines;
 using lanepick_test::PatchText;
 using lanepick_test::pd053;
 using lanepick_test::pd_kind;
@@ -48,6 +48,9 @@ using lanepick_test::prefixed;
 using lanepick_test::PrintTo;
 using lanepick_test::read_wav;
 using lanepick_test::read_wav64;
+using lanepick_test::run_headless;
+using lanepick_test::says_failure;
+using lanepick_test::shell_quoted;
 using lanepick_test::slurp;
 using lanepick_test::spit;
 
@@ -104,11 +107,6 @@ std::vector<double> read_f64(const fs::path &path)
     std::vector<double> samples(s.size() / 8);
     std::memcpy(samples.data(), s.data(), samples.size() * 8);
     return samples;
-}
-
-std::string quoted(const fs::path &path)
-{
-    return "'" + path.string() + "'";
 }
 
 // ---- Signals, all exactly float32 ---------------------------------------------
@@ -397,27 +395,12 @@ int run_pd(const fs::path &dir, const std::string &patch_file, size_t failing_si
     spit(dir / "pd.txt", pd_kind(pd) + "\n");
     const std::string failing = failing_size == 0
                                     ? ""
-                                    : "LD_PRELOAD=" + quoted(LANEPICK_FAILING_CALLOC) +
+                                    : "LD_PRELOAD=" + shell_quoted(LANEPICK_FAILING_CALLOC) +
                                           " LANEPICK_FAILING_CALLOC_SIZE=" + std::to_string(failing_size) + " ";
-    const std::string command = "cd " + quoted(dir) + " && " + failing + "timeout 120 " + quoted(pd.program) +
-                                " -nogui -batch -nosound -noprefs -nrt -stderr -r " + std::to_string(sample_rate) +
-                                " -path " + quoted(LANEPICK_PD_PACKAGES) + " -path " + quoted(LANEPICK_PD_PACKAGE) +
-                                " " + patch_file + " > console.txt 2>&1";
-    return std::system(command.c_str());
-}
-
-std::vector<std::string> console_lines(const fs::path &dir)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(slurp(dir / "console.txt"));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-bool is_failure(std::string line)
-{
-    std::transform(line.begin(), line.end(), line.begin(), [](unsigned char ch) { return std::tolower(ch); });
-    return line.find("error") != std::string::npos || line.find("couldn't create") != std::string::npos;
+    return run_headless(dir, pd.program,
+                        "-path " + shell_quoted(LANEPICK_PD_PACKAGES) + " -path " + shell_quoted(LANEPICK_PD_PACKAGE) +
+                            " " + patch_file,
+                        120, failing);
 }
 
 // A case in one Pd.
@@ -446,7 +429,7 @@ TEST_P(PdAgainstRenderer, RecordingsEqualTheRenderRoundedToFloat32)
     ASSERT_EQ(run_pd(dir, "case.pd", 0, pd), 0) << slurp(dir / "console.txt");
     std::vector<std::string> failures;
     for (const std::string &line : console_lines(dir))
-        if (is_failure(line)) failures.push_back(line);
+        if (says_failure(line)) failures.push_back(line);
     EXPECT_EQ(failures, c.said);
 
     for (size_t b = 0; b < c.boxes.size(); ++b) {
@@ -454,9 +437,10 @@ TEST_P(PdAgainstRenderer, RecordingsEqualTheRenderRoundedToFloat32)
         spit(dir / ("box" + n + ".score"), score(c, b, on, dir));
         // --lenient: a message the box ignores in Pd (a short "set") is ignored
         // by the renderer's host too, as it would be, instead of refused.
-        const std::string render =
-            quoted(LANEPICK_RENDER_COMMAND) + " --lenient " + quoted(dir / ("box" + n + ".score")) + " -o " +
-            quoted(dir / ("render" + n + ".f64")) + " > " + quoted(dir / ("render" + n + ".log")) + " 2>&1";
+        const std::string render = shell_quoted(LANEPICK_RENDER_COMMAND) + " --lenient " +
+                                   shell_quoted(dir / ("box" + n + ".score")) + " -o " +
+                                   shell_quoted(dir / ("render" + n + ".f64")) + " > " +
+                                   shell_quoted(dir / ("render" + n + ".log")) + " 2>&1";
         ASSERT_EQ(std::system(render.c_str()), 0) << slurp(dir / ("render" + n + ".log"));
 
         // Float Pd's recordings are the render rounded to float32, pd64's the render.
@@ -791,7 +775,7 @@ TEST_P(PdConsole, SaysWhatWentWrongAndRunsOn)
 
     std::vector<std::string> failures;
     for (const std::string &line : console_lines(dir))
-        if (is_failure(line)) failures.push_back(line);
+        if (says_failure(line)) failures.push_back(line);
     std::vector<std::string> unexpected = failures;
     for (const std::string &e : c.expected) {
         auto found = std::find_if(unexpected.begin(), unexpected.end(),
@@ -1006,8 +990,8 @@ TEST_P(PdHelpPatches, OpenAndRunWithoutErrors)
     // The variant's help patch is in the package folder of each name.
     const fs::path folder =
         fs::path(LANEPICK_PD_PACKAGES) / (run.help == "lanepick~-help" ? "lanepick~" : "mcs.lanepick~");
-    ASSERT_EQ(run_pd(dir, "-path " + quoted(folder) + " case.pd", 0, run.pd), 0) << slurp(dir / "console.txt");
-    for (const std::string &line : console_lines(dir)) EXPECT_FALSE(is_failure(line)) << line;
+    ASSERT_EQ(run_pd(dir, "-path " + shell_quoted(folder) + " case.pd", 0, run.pd), 0) << slurp(dir / "console.txt");
+    for (const std::string &line : console_lines(dir)) EXPECT_FALSE(says_failure(line)) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Patches, PdHelpPatches, ::testing::ValuesIn(help_runs()), case_name<HelpRun>);

@@ -30,6 +30,9 @@ using lanepick_test::PdProgram;
 using lanepick_test::prefixed;
 using lanepick_test::PrintTo;
 using lanepick_test::read_wav;
+using lanepick_test::run_headless;
+using lanepick_test::says_failure;
+using lanepick_test::shell_quoted;
 using lanepick_test::slurp;
 using lanepick_test::spit;
 
@@ -38,11 +41,6 @@ const fs::path packages = LANEPICK_PD_PACKAGES;
 const fs::path help_patch = package / "lanepick~-help.pd";
 // Opened from the variant's own folder, where its external is beside it.
 const fs::path variant_help_patch = packages / "mcs.lanepick~" / "mcs.lanepick~-help.pd";
-
-std::string quoted(const fs::path &path)
-{
-    return "'" + path.string() + "'";
-}
 
 fs::path case_dir(const std::string &name)
 {
@@ -57,16 +55,7 @@ fs::path case_dir(const std::string &name)
 int run_pd(const fs::path &dir, const std::string &arguments, const fs::path &home,
            const char *program = LANEPICK_PD_PROGRAM)
 {
-    const std::string command = "cd " + quoted(dir) + " && HOME=" + quoted(home) + " timeout 120 " + quoted(program) +
-                                " -nogui -batch -nosound -noprefs -nrt -stderr -r 44100 " + arguments +
-                                " > console.txt 2>&1";
-    return std::system(command.c_str());
-}
-
-bool says_failure(std::string console)
-{
-    std::transform(console.begin(), console.end(), console.begin(), [](unsigned char ch) { return std::tolower(ch); });
-    return console.find("error") != std::string::npos || console.find("couldn't create") != std::string::npos;
+    return run_headless(dir, program, arguments, 120, "HOME=" + shell_quoted(home) + " ");
 }
 
 // A patch that quits Pd once the patches opened before it have loaded.
@@ -110,7 +99,7 @@ TEST_P(PdFindsTheInstalledPackage, CreatesTheBoxWithoutPath)
         for (const char *object : {"lanepick~", "mcs.lanepick~"})
             fs::copy(packages / object, extra / object, fs::copy_options::recursive);
     } else {
-        const std::string command = "cd " + quoted(dir) + " && " + c.install + " > install.txt 2>&1";
+        const std::string command = "cd " + shell_quoted(dir) + " && " + c.install + " > install.txt 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << slurp(dir / "install.txt");
     }
     for (const std::string object : {"lanepick~", "mcs.lanepick~"})
@@ -303,7 +292,7 @@ TEST_P(PdHelpPatchOpens, InBatchModeWithNothingOnTheConsole)
     const HelpRun &run = GetParam();
     const fs::path dir = case_dir("help_patch_console_" + run.name);
     spit(dir / "quit.pd", quitter);
-    ASSERT_EQ(run_pd(dir, quoted(run.help) + " quit.pd", dir / "home", run.pd.program), 0);
+    ASSERT_EQ(run_pd(dir, shell_quoted(run.help) + " quit.pd", dir / "home", run.pd.program), 0);
     EXPECT_EQ(slurp(dir / "console.txt"), "");
 }
 
@@ -452,7 +441,7 @@ Recording play_example(const std::string &canvas, const std::string &click, int 
     spit(dir / "help.pd", help);
     const char *program = LANEPICK_PD_PROGRAM;
     if (variant) program = *LANEPICK_PD055_PROGRAM != '\0' ? LANEPICK_PD055_PROGRAM : LANEPICK_PD64_PROGRAM;
-    EXPECT_EQ(run_pd(dir, "-path " + quoted(patch.parent_path()) + " help.pd", dir / "home", program), 0);
+    EXPECT_EQ(run_pd(dir, "-path " + shell_quoted(patch.parent_path()) + " help.pd", dir / "home", program), 0);
     // soundfiler reports the peak of every file it writes; nothing else may be said.
     const std::string console = slurp(dir / "console.txt");
     EXPECT_FALSE(says_failure(console)) << console;
