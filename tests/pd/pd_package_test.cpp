@@ -451,17 +451,23 @@ Recording play_example(const std::string &canvas, const std::string &click, int 
     return r;
 }
 
-// Input 1 at first, then "next" crossfades to input 2.
-TEST(PdHelpPatch, MainExamplePlays)
+// The main example of object's help patch: input 1 at first, then "next"
+// crossfades to input 2, over by frame faded.
+void main_example_plays(const std::string &object, size_t faded)
 {
-    const Recording r = play_example("", "next", 8192);
+    const Recording r = play_example("", "next", 8192, object);
     ASSERT_EQ(r.out.size(), 8192u);
     ASSERT_EQ(r.in[1].size(), 8192u);
     ASSERT_EQ(r.in[2].size(), 8192u);
     for (size_t i = 0; i < 1024; ++i) ASSERT_EQ(r.out[i], r.in[1][i]) << "sample " << i;
-    // The fade, of at most 100 ms, is over by 6000.
-    for (size_t i = 6000; i < r.out.size(); ++i) ASSERT_EQ(r.out[i], r.in[2][i]) << "sample " << i;
+    for (size_t i = faded; i < r.out.size(); ++i) ASSERT_EQ(r.out[i], r.in[2][i]) << "sample " << i;
     EXPECT_TRUE(std::any_of(r.out.begin(), r.out.end(), [](float v) { return v != 0.0f; }));
+}
+
+// The fade, of at most 100 ms, is over by 6000.
+TEST(PdHelpPatch, MainExamplePlays)
+{
+    main_example_plays("lanepick~", 6000);
 }
 
 // The control signal rises from 0 to 4 in two seconds: none for the first
@@ -476,19 +482,13 @@ TEST(PdHelpPatch, SignalControlExamplePlays)
     for (size_t i = 23500; i < 43000; ++i) ASSERT_EQ(r.out[i], r.in[1][i]) << "sample " << i;
 }
 
-// The variant's first channel at first, then "next" crossfades to its second.
+// The variant's first channel at first, then its second; the fade of 50 ms
+// is over by 4000.
 TEST(PdHelpPatch, VariantExamplePlays)
 {
     if (*LANEPICK_PD055_PROGRAM == '\0' && *LANEPICK_PD64_PROGRAM == '\0')
         GTEST_SKIP() << "no Pd with multichannel signals in this build";
-    const Recording r = play_example("", "next", 8192, "mcs.lanepick~");
-    ASSERT_EQ(r.out.size(), 8192u);
-    ASSERT_EQ(r.in[1].size(), 8192u);
-    ASSERT_EQ(r.in[2].size(), 8192u);
-    for (size_t i = 0; i < 1024; ++i) ASSERT_EQ(r.out[i], r.in[1][i]) << "sample " << i;
-    // The fade of 50 ms is over by 4000.
-    for (size_t i = 4000; i < r.out.size(); ++i) ASSERT_EQ(r.out[i], r.in[2][i]) << "sample " << i;
-    EXPECT_TRUE(std::any_of(r.out.begin(), r.out.end(), [](float v) { return v != 0.0f; }));
+    main_example_plays("mcs.lanepick~", 4000);
 }
 
 TEST(PdHelpPatch, LaidOutWithoutOverlaps)
