@@ -129,9 +129,8 @@ struct Registered {
     t_symbol *name;
     void *host; // handed back to construct()
     t_class *pd_class;
-    bool dsp;          // its boxes have a signal inlet on the left
-    t_class *main;     // for a multichannel variant, the class it is a variant of; else null
-    bool multichannel; // its inlets take multichannel signals
+    bool dsp;      // its boxes have a signal inlet on the left
+    t_class *main; // for a multichannel variant, the class it is a variant of; else null
 };
 std::vector<Registered> classes;
 
@@ -294,11 +293,12 @@ int pd054_flags()
     return api.set_multiout != nullptr ? class_nopromotesig : 0;
 }
 
+// The inlets of a variant's boxes take multichannel signals.
 bool takes_multichannel(const Box *x)
 {
     if (api.set_multiout == nullptr) return false;
     for (const Registered &r : classes)
-        if (r.pd_class == pd_class(&x->object.ob_pd)) return r.multichannel;
+        if (r.pd_class == pd_class(&x->object.ob_pd)) return r.main != nullptr;
     return false;
 }
 
@@ -426,7 +426,7 @@ void *new_class(const char *name, void *host)
     t_class *c = api.new_class(s, reinterpret_cast<t_newmethod>(reinterpret_cast<void (*)()>(box_new)),
                                reinterpret_cast<t_method>(box_free), sizeof(Box), CLASS_DEFAULT | pd054_flags(),
                                A_GIMME, A_NULL);
-    if (c != nullptr) classes.push_back({s, host, c, false, nullptr, false});
+    if (c != nullptr) classes.push_back({s, host, c, false, nullptr});
     return c;
 }
 
@@ -476,7 +476,7 @@ void add_variant(void *pd_class, const char *name, const char *instead)
     if (c == nullptr) return;
     for (const Registered &r : classes) {
         if (r.pd_class == main) {
-            classes.push_back({s, r.host, c, false, main, true});
+            classes.push_back({s, r.host, c, false, main});
             return;
         }
     }
