@@ -350,9 +350,9 @@ void box_dsp(Box *x, t_signal **sp)
         if (outlets > 0) dsp_add_zero(sp[inlets]->s_vec, frames);
         return;
     }
-    // A held vector starts as zeros, so that perform fills it with its value
-    // on the first vector; one kept from the signal of a cord just removed
-    // would go on repeating that signal's last block.
+    // Perform compares only a held vector's first sample with its value and
+    // then fills the whole vector: each starts as zeros, whatever value of
+    // which input it held before.
     for (int32_t k = 0, v = 0, j = 0; k < inlets; ++k) {
         for (int32_t c = 0; c < channels[k]; ++c, ++v) {
             t_sample *vector = sp[k]->s_vec + static_cast<size_t>(c) * frames;
