@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -62,6 +63,21 @@ public:
     {
         cords_.push_back("#X connect " + from + " " + std::to_string(outlet) + " " + to + " " + std::to_string(inlet) +
                          ";");
+    }
+
+    // frames samples after a bang from the first outlet of from, the
+    // message writes goes to the soundfiler files, and then Pd quits.
+    void write_and_quit(const std::string &from, int64_t frames, const std::string &writes, const std::string &files)
+    {
+        const std::string end = add("obj", "delay " + std::to_string(frames) + " 1 samp");
+        const std::string finish = add("obj", "t b b");
+        const std::string write = add("msg", writes);
+        const std::string quit = add("msg", "\\; pd quit");
+        connect(from, 0, end, 0);
+        connect(end, 0, finish, 0);
+        connect(finish, 1, write, 0);
+        connect(write, 0, files, 0);
+        connect(finish, 0, quit, 0);
     }
 
     std::string text() const { return "#N canvas 0 0 800 600 12;\n" + boxes(); }

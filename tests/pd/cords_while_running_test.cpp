@@ -102,14 +102,7 @@ std::string patch(const CordCase &c)
     edit = "\\; pd-case.pd " + edit;
     if (*c.message != '\0') edit += " \\; lp " + std::string(c.message);
     at(edit_frame, edit);
-    const std::string end = p.add("obj", "delay " + std::to_string(frames) + " 1 samp");
-    p.connect(order, 0, end, 0);
-    const std::string finish = p.add("obj", "t b b");
-    p.connect(end, 0, finish, 0);
-    const std::string write = p.add("msg", "write -bytes 4 out.wav out");
-    p.connect(finish, 1, write, 0);
-    p.connect(write, 0, files, 0);
-    p.connect(finish, 0, p.add("msg", "\\; pd quit"), 0);
+    p.write_and_quit(order, frames, "write -bytes 4 out.wav out", files);
     return p.text();
 }
 

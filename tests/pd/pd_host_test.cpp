@@ -322,15 +322,7 @@ std::string patch(const PdCase &c, const std::vector<bool> &on, int bytes = 4)
         p.connect(order, 0, delay, 0);
         p.connect(delay, 0, send, 0);
     }
-    const std::string end = p.add("obj", "delay " + std::to_string(c.frames) + " 1 samp");
-    const std::string finish = p.add("obj", "t b b");
-    const std::string write = p.add("msg", writes);
-    const std::string quit = p.add("msg", "\\; pd quit");
-    p.connect(order, 0, end, 0);
-    p.connect(end, 0, finish, 0);
-    p.connect(finish, 1, write, 0);
-    p.connect(write, 0, files, 0);
-    p.connect(finish, 0, quit, 0);
+    p.write_and_quit(order, c.frames, writes, files);
 
     return p.text_in("run");
 }
