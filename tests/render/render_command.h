@@ -36,10 +36,20 @@ protected:
         return run_in(work(), "{ cat '" + input + "' | '" LANEPICK_RENDER_COMMAND "' " + args + "; }", root_);
     }
 
+    // Runs the command with args in a shell, after setup (a limit, say, or a
+    // variable for the command) and with its standard output sent to into
+    // when given ("/dev/full", say) rather than to Result::out.
+    Result run_shell(const std::string &setup, const std::string &args, const std::string &into = "") const
+    {
+        return run_in(
+            work(), "{ " + setup + " '" LANEPICK_RENDER_COMMAND "' " + args + (into.empty() ? "" : " >" + into) + "; }",
+            root_);
+    }
+
     // Runs the command with args, its address space limited to kib KiB.
     Result run_limited(const std::string &args, long kib) const
     {
-        return run_in(work(), "ulimit -v " + std::to_string(kib) + "; '" LANEPICK_RENDER_COMMAND "' " + args, root_);
+        return run_shell("ulimit -v " + std::to_string(kib) + ";", args);
     }
 
     // Runs the command with its standard output into a pipe, which cannot seek.
