@@ -698,9 +698,7 @@ const Statement *statement(std::string_view word)
 {
     std::vector<std::string> words;
     for (const Statement &s : statements) words.emplace_back(s.word);
-    std::string list;
-    for (size_t i = 0; i < words.size(); ++i) list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
-    r.fail("expected a statement (" + list + "), found \"" + word + "\"" + did_you_mean(word, words));
+    r.fail("expected a statement (" + one_of(words) + "), found \"" + word + "\"" + did_you_mean(word, words));
 }
 
 // Reads the lines of the statements of pass. The last pass also refuses a
