@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +64,29 @@ protected:
                               "'; } | cat >'" + (root_ / "stdout").string() + "'";
         std::system(command.c_str());
         return {std::stoi("0" + slurp(root_ / "status")), slurp(root_ / "stdout"), slurp(root_ / "stderr")};
+    }
+
+    // Starts the command with args in work() in the background, with nothing
+    // on its standard input, output and error and no core file; with stop
+    // given, it stops itself there (LANEPICK_RENDER_TEST_STOP). The child's
+    // pid, for the caller to wait for.
+    pid_t start(const std::vector<std::string> &args, const std::string &stop = "") const
+    {
+        const pid_t pid = fork();
+        if (pid != 0) return pid;
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        if (chdir(work().c_str()) != 0) _exit(127);
+        if (!stop.empty()) setenv("LANEPICK_RENDER_TEST_STOP", stop.c_str(), 1);
+        std::vector<char *> argv{const_cast<char *>(LANEPICK_RENDER_COMMAND)};
+        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
     }
 
     // Renders score text to text samples.

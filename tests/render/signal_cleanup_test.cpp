@@ -3,8 +3,6 @@
 // ends by that signal, as its caller expects.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,27 +56,6 @@ void expect_ended_by(int status, const SignalCase &c)
 
 class StoppedRender : public RenderCommand, public ::testing::WithParamInterface<SignalCase> {
 protected:
-    // Starts the command in work() with its output thrown away.
-    pid_t start(const std::vector<std::string> &args) const
-    {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const rlimit no_core{0, 0};
-            setrlimit(RLIMIT_CORE, &no_core);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            if (chdir(work().c_str()) != 0) _exit(127);
-            std::vector<char *> argv{const_cast<char *>(LANEPICK_RENDER_COMMAND)};
-            for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        return pid;
-    }
-
     bool partial_file_there() const
     {
         for (const std::string &name : files())
