@@ -71,12 +71,6 @@ protected:
         spit(work() / "a.score", "box lanepick~ 1 1\nlength 64 samples\ninput 1 const 0.25\n");
         spit(work() / "b.score", "box lanepick~ 1 1\nlength 64 samples\ninput 1 const 0.75\n");
     }
-    bool partial_in(const fs::path &folder) const
-    {
-        for (const auto &entry : fs::directory_iterator(folder))
-            if (entry.path().filename().string().find(".partial-") != std::string::npos) return true;
-        return false;
-    }
 };
 
 // The first command is stopped with its output in place and its plot not yet;
@@ -125,8 +119,8 @@ TEST_F(ConcurrentCommit, PartialFileOfALinkLiesBesideItsTarget)
     fs::create_symlink("sub/real.png", work() / "l.png");
     Started first(start({"a.score", "-q", "-o", "out.txt", "--plot", "l.png"}, "commit"));
     ASSERT_TRUE(first.stopped());
-    EXPECT_TRUE(partial_in(work() / "sub")) << "the plot's partial file";
-    EXPECT_FALSE(partial_in(work()));
+    EXPECT_TRUE(partial_file_in(work() / "sub")) << "the plot's partial file";
+    EXPECT_FALSE(partial_file_in(work()));
     first.go_on();
     EXPECT_EQ(first.status(), 0);
     EXPECT_TRUE(fs::is_symlink(work() / "l.png"));

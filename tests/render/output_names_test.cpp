@@ -188,9 +188,7 @@ TEST_P(OutputLinks, WriteTheFileTheyLeadTo)
     }
     for (const char *earlier : {"real.txt", "sub/real.txt"})
         EXPECT_TRUE(std::string(c.written) == earlier || slurp(work() / earlier) == "an earlier file") << earlier;
-    for (const fs::path &folder : {work(), work() / "sub"})
-        for (const auto &entry : fs::directory_iterator(folder))
-            EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos) << entry.path();
+    for (const fs::path &folder : {work(), work() / "sub"}) EXPECT_FALSE(partial_file_in(folder)) << folder;
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, OutputLinks, ::testing::ValuesIn(link_cases), case_name<LinkCase>);

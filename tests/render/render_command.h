@@ -120,6 +120,15 @@ protected:
         return names;
     }
 
+    // Whether folder holds the temporary file an output is written under
+    // (its name has ".partial-" in it).
+    static bool partial_file_in(const std::filesystem::path &folder)
+    {
+        for (const auto &entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().find(".partial-") != std::string::npos) return true;
+        return false;
+    }
+
     std::filesystem::path root_;
 };
 

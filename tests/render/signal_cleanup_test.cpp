@@ -54,15 +54,7 @@ void expect_ended_by(int status, const SignalCase &c)
     EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, c.signal_number);
 }
 
-class StoppedRender : public RenderCommand, public ::testing::WithParamInterface<SignalCase> {
-protected:
-    bool partial_file_there() const
-    {
-        for (const std::string &name : files())
-            if (name.find(".partial-") != std::string::npos) return true;
-        return false;
-    }
-};
+class StoppedRender : public RenderCommand, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(StoppedRender, RemovesTheFilesItWasWriting)
 {
@@ -75,9 +67,9 @@ TEST_P(StoppedRender, RemovesTheFilesItWasWriting)
     const pid_t pid = start({"long.score", "-o", "long.f64"});
     ASSERT_GT(pid, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!partial_file_there() && std::chrono::steady_clock::now() < deadline)
+    while (!partial_file_in(work()) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_TRUE(partial_file_there()) << "the render did not start writing";
+    EXPECT_TRUE(partial_file_in(work())) << "the render did not start writing";
     std::this_thread::sleep_for(std::chrono::milliseconds(100)); // well into the render
     kill(pid, GetParam().signal_number);
     int status = 0;
