@@ -5,9 +5,7 @@
 // other runs exactly there.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -29,22 +27,7 @@ using lanepick_test::spit;
 // A command started in the background, killed if the test ends before it does.
 class Started {
 public:
-    Started(const fs::path &folder, const std::vector<std::string> &args, const std::string &stop)
-    {
-        pid_ = fork();
-        if (pid_ != 0) return;
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        if (chdir(folder.c_str()) != 0) _exit(127);
-        if (!stop.empty()) setenv("LANEPICK_RENDER_TEST_STOP", stop.c_str(), 1);
-        std::vector<char *> argv{const_cast<char *>(LANEPICK_RENDER_COMMAND)};
-        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    explicit Started(pid_t pid) : pid_(pid) {}
     ~Started()
     {
         if (pid_ > 0 && !ended_) {
@@ -75,7 +58,7 @@ public:
     }
 
 private:
-    pid_t pid_ = -1;
+    pid_t pid_;
     bool ended_ = false;
     int exit_ = -1;
 };
@@ -88,12 +71,6 @@ protected:
         spit(work() / "a.score", "box lanepick~ 1 1\nlength 64 samples\ninput 1 const 0.25\n");
         spit(work() / "b.score", "box lanepick~ 1 1\nlength 64 samples\ninput 1 const 0.75\n");
     }
-    bool partial_in(const fs::path &folder) const
-    {
-        for (const auto &entry : fs::directory_iterator(folder))
-            if (entry.path().filename().string().find(".partial-") != std::string::npos) return true;
-        return false;
-    }
 };
 
 // The first command is stopped with its output in place and its plot not yet;
@@ -104,11 +81,11 @@ TEST_F(ConcurrentCommit, SecondCommandWaitsAndLeavesItsWholeSet)
     if (!render::can_plot()) GTEST_SKIP() << "built without cairo";
     ASSERT_EQ(run("b.score -q -o ref.txt --plot ref.png").status, 0);
     spit(work() / "out.txt", "an earlier output");
-    Started first(work(), {"a.score", "-q", "-o", "out.txt", "--plot", "out.png"}, "commit");
+    Started first(start({"a.score", "-q", "-o", "out.txt", "--plot", "out.png"}, "commit"));
     ASSERT_TRUE(first.stopped()) << "the first command did not stop in its commit";
     EXPECT_EQ(slurp(work() / "out.txt").substr(0, 4), "0.25");
     EXPECT_FALSE(fs::exists(work() / "out.png"));
-    Started second(work(), {"b.score", "-q", "-o", "out.txt", "--plot", "out.png"}, "lock-wait");
+    Started second(start({"b.score", "-q", "-o", "out.txt", "--plot", "out.png"}, "lock-wait"));
     ASSERT_TRUE(second.stopped()) << "the second command put its files in place while the first did";
     second.go_on();
     first.go_on();
@@ -123,9 +100,9 @@ TEST_F(ConcurrentCommit, SecondCommandWaitsAndLeavesItsWholeSet)
 TEST_F(ConcurrentCommit, CommandInAnotherFolderGoesOn)
 {
     fs::create_directory(work() / "other");
-    Started first(work(), {"a.score", "-q", "-o", "out.txt", "--plot", "out.png"}, "commit");
+    Started first(start({"a.score", "-q", "-o", "out.txt", "--plot", "out.png"}, "commit"));
     ASSERT_TRUE(first.stopped());
-    Started second(work(), {"b.score", "-q", "-o", "other/out.txt"}, "lock-wait");
+    Started second(start({"b.score", "-q", "-o", "other/out.txt"}, "lock-wait"));
     EXPECT_FALSE(second.stopped()) << "it waited";
     EXPECT_EQ(second.status(), 0);
     first.go_on();
@@ -140,10 +117,10 @@ TEST_F(ConcurrentCommit, PartialFileOfALinkLiesBesideItsTarget)
     if (!render::can_plot()) GTEST_SKIP() << "built without cairo";
     fs::create_directory(work() / "sub");
     fs::create_symlink("sub/real.png", work() / "l.png");
-    Started first(work(), {"a.score", "-q", "-o", "out.txt", "--plot", "l.png"}, "commit");
+    Started first(start({"a.score", "-q", "-o", "out.txt", "--plot", "l.png"}, "commit"));
     ASSERT_TRUE(first.stopped());
-    EXPECT_TRUE(partial_in(work() / "sub")) << "the plot's partial file";
-    EXPECT_FALSE(partial_in(work()));
+    EXPECT_TRUE(partial_file_in(work() / "sub")) << "the plot's partial file";
+    EXPECT_FALSE(partial_file_in(work()));
     first.go_on();
     EXPECT_EQ(first.status(), 0);
     EXPECT_TRUE(fs::is_symlink(work() / "l.png"));

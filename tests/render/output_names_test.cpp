@@ -120,8 +120,7 @@ TEST_P(RedirectedStandardOutput, IsOneOfTheOutputs)
         spit(work() / "same.png", "");
         fs::create_symlink("same.png", work() / "link.png");
     }
-    const Result r = lanepick_test::run_in(
-        work(), "{ '" LANEPICK_RENDER_COMMAND "' s.score " + std::string(c.args) + " >" + c.into + "; }", root_);
+    const Result r = run_shell("", "s.score " + std::string(c.args), c.into);
     if (std::string(c.message).empty()) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_FALSE(slurp(work() / c.into).empty());
@@ -189,9 +188,7 @@ TEST_P(OutputLinks, WriteTheFileTheyLeadTo)
     }
     for (const char *earlier : {"real.txt", "sub/real.txt"})
         EXPECT_TRUE(std::string(c.written) == earlier || slurp(work() / earlier) == "an earlier file") << earlier;
-    for (const fs::path &folder : {work(), work() / "sub"})
-        for (const auto &entry : fs::directory_iterator(folder))
-            EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos) << entry.path();
+    for (const fs::path &folder : {work(), work() / "sub"}) EXPECT_FALSE(partial_file_in(folder)) << folder;
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, OutputLinks, ::testing::ValuesIn(link_cases), case_name<LinkCase>);
@@ -246,9 +243,7 @@ TEST_P(FailedWrites, NameTheOutputAndLeaveNothing)
     if (std::string(c.output).ends_with(".wav") && !render::can_write_wav()) GTEST_SKIP() << "built without libsndfile";
     spit(work() / "s.score", "box lanepick~ 1 1\nlength 1 s\ninput 1 sine 440\n");
     // Files end at 1 KiB, and a write past that fails instead of ending the command.
-    Result r = lanepick_test::run_in(
-        work(), std::string("trap '' XFSZ; ulimit -f 1; '" LANEPICK_RENDER_COMMAND "' s.score -q -o ") + c.output,
-        root_);
+    Result r = run_shell("trap '' XFSZ; ulimit -f 1;", std::string("s.score -q -o ") + c.output);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.starts_with(c.message_start)) << r.err;
     EXPECT_EQ(r.err.find(".partial-"), std::string::npos) << r.err;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -36,10 +40,20 @@ protected:
         return run_in(work(), "{ cat '" + input + "' | '" LANEPICK_RENDER_COMMAND "' " + args + "; }", root_);
     }
 
+    // Runs the command with args in a shell, after setup (a limit, say, or a
+    // variable for the command) and with its standard output sent to into
+    // when given ("/dev/full", say) rather than to Result::out.
+    Result run_shell(const std::string &setup, const std::string &args, const std::string &into = "") const
+    {
+        return run_in(
+            work(), "{ " + setup + " '" LANEPICK_RENDER_COMMAND "' " + args + (into.empty() ? "" : " >" + into) + "; }",
+            root_);
+    }
+
     // Runs the command with args, its address space limited to kib KiB.
     Result run_limited(const std::string &args, long kib) const
     {
-        return run_in(work(), "ulimit -v " + std::to_string(kib) + "; '" LANEPICK_RENDER_COMMAND "' " + args, root_);
+        return run_shell("ulimit -v " + std::to_string(kib) + ";", args);
     }
 
     // Runs the command with its standard output into a pipe, which cannot seek.
@@ -50,6 +64,29 @@ protected:
                               "'; } | cat >'" + (root_ / "stdout").string() + "'";
         std::system(command.c_str());
         return {std::stoi("0" + slurp(root_ / "status")), slurp(root_ / "stdout"), slurp(root_ / "stderr")};
+    }
+
+    // Starts the command with args in work() in the background, with nothing
+    // on its standard input, output and error and no core file; with stop
+    // given, it stops itself there (LANEPICK_RENDER_TEST_STOP). The child's
+    // pid, for the caller to wait for.
+    pid_t start(const std::vector<std::string> &args, const std::string &stop = "") const
+    {
+        const pid_t pid = fork();
+        if (pid != 0) return pid;
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        if (chdir(work().c_str()) != 0) _exit(127);
+        if (!stop.empty()) setenv("LANEPICK_RENDER_TEST_STOP", stop.c_str(), 1);
+        std::vector<char *> argv{const_cast<char *>(LANEPICK_RENDER_COMMAND)};
+        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
     }
 
     // Renders score text to text samples.
@@ -81,6 +118,15 @@ protected:
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    // Whether folder holds the temporary file an output is written under
+    // (its name has ".partial-" in it).
+    static bool partial_file_in(const std::filesystem::path &folder)
+    {
+        for (const auto &entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().find(".partial-") != std::string::npos) return true;
+        return false;
     }
 
     std::filesystem::path root_;

@@ -3,8 +3,6 @@
 // ends by that signal, as its caller expects.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,36 +54,7 @@ void expect_ended_by(int status, const SignalCase &c)
     EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, c.signal_number);
 }
 
-class StoppedRender : public RenderCommand, public ::testing::WithParamInterface<SignalCase> {
-protected:
-    // Starts the command in work() with its output thrown away.
-    pid_t start(const std::vector<std::string> &args) const
-    {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const rlimit no_core{0, 0};
-            setrlimit(RLIMIT_CORE, &no_core);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            if (chdir(work().c_str()) != 0) _exit(127);
-            std::vector<char *> argv{const_cast<char *>(LANEPICK_RENDER_COMMAND)};
-            for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        return pid;
-    }
-
-    bool partial_file_there() const
-    {
-        for (const std::string &name : files())
-            if (name.find(".partial-") != std::string::npos) return true;
-        return false;
-    }
-};
+class StoppedRender : public RenderCommand, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(StoppedRender, RemovesTheFilesItWasWriting)
 {
@@ -98,9 +67,9 @@ TEST_P(StoppedRender, RemovesTheFilesItWasWriting)
     const pid_t pid = start({"long.score", "-o", "long.f64"});
     ASSERT_GT(pid, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!partial_file_there() && std::chrono::steady_clock::now() < deadline)
+    while (!partial_file_in(work()) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_TRUE(partial_file_there()) << "the render did not start writing";
+    EXPECT_TRUE(partial_file_in(work())) << "the render did not start writing";
     std::this_thread::sleep_for(std::chrono::milliseconds(100)); // well into the render
     kill(pid, GetParam().signal_number);
     int status = 0;

@@ -28,7 +28,6 @@ using lanepick_test::case_name;
 using lanepick_test::PrintTo;
 using lanepick_test::RenderCommand;
 using lanepick_test::Result;
-using lanepick_test::run_in;
 using lanepick_test::slurp;
 using lanepick_test::spit;
 
@@ -152,16 +151,13 @@ struct LargeCase {
 
 const LargeCase large_cases[] = {{"f32", "f32"}, {"f64", "f64"}, {"s24", "s24"}, {"s16", "s16"}};
 
-class LargeWav : public RenderCommand, public ::testing::WithParamInterface<LargeCase> {
-protected:
-    Result run_limited_to(int64_t limit, const std::string &args) const
-    {
-        return run_in(work(),
-                      "LANEPICK_RENDER_TEST_SIZE_LIMIT=" + std::to_string(limit) + " '" LANEPICK_RENDER_COMMAND "' " +
-                          args,
-                      root_);
-    }
-};
+// The setup that lowers the size fields' limit to limit bytes.
+std::string size_limit(int64_t limit)
+{
+    return "LANEPICK_RENDER_TEST_SIZE_LIMIT=" + std::to_string(limit);
+}
+
+class LargeWav : public RenderCommand, public ::testing::WithParamInterface<LargeCase> {};
 
 TEST_P(LargeWav, PastTheSizeFieldsIsRf64)
 {
@@ -171,10 +167,10 @@ TEST_P(LargeWav, PastTheSizeFieldsIsRf64)
     const std::string plain = slurp(work() / "plain.wav");
     const int64_t needed = static_cast<int64_t>(plain.size()) - 8;
 
-    ASSERT_EQ(run_limited_to(needed, "s.score -q -o fits.wav" + format).status, 0);
+    ASSERT_EQ(run_shell(size_limit(needed), "s.score -q -o fits.wav" + format).status, 0);
     EXPECT_EQ(slurp(work() / "fits.wav"), plain) << "a WAV as ever";
 
-    const Result file = run_limited_to(needed - 1, "s.score -o large.wav" + format);
+    const Result file = run_shell(size_limit(needed - 1), "s.score -o large.wav" + format);
     ASSERT_EQ(file.status, 0) << file.err;
     EXPECT_NE(file.err.find("large.wav (RF64: past 4 GiB, a WAV's limit)\n"), std::string::npos) << file.err;
     const std::string large = slurp(work() / "large.wav");
@@ -184,7 +180,7 @@ TEST_P(LargeWav, PastTheSizeFieldsIsRf64)
     EXPECT_EQ(back.format & SF_FORMAT_TYPEMASK, SF_FORMAT_RF64);
     EXPECT_EQ(back.samples, read_back((work() / "plain.wav").string()).samples);
 
-    const Result piped = run_limited_to(needed - 1, "s.score -q -o -" + format);
+    const Result piped = run_shell(size_limit(needed - 1), "s.score -q -o -" + format);
     ASSERT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(piped.out, large) << "standard output";
 }
@@ -196,10 +192,7 @@ TEST_F(RenderCommand, AiffPastItsSizeFieldsIsRefusedBeforeRendering)
     spit(work() / "s.score", score);
     ASSERT_EQ(run("s.score -q -o plain.aiff").status, 0);
     const int64_t size = static_cast<int64_t>(slurp(work() / "plain.aiff").size());
-    const Result r = run_in(work(),
-                            "LANEPICK_RENDER_TEST_SIZE_LIMIT=" + std::to_string(size - 9) +
-                                " '" LANEPICK_RENDER_COMMAND "' s.score -o s.aiff",
-                            root_);
+    const Result r = run_shell(size_limit(size - 9), "s.score -o s.aiff");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "lanepick-render: the output s.aiff would take " + std::to_string(size) +
                          " bytes; an .aiff holds at most " + std::to_string(size - 1) +

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,7 +17,6 @@ namespace {
 
 using lanepick_test::case_name;
 using lanepick_test::PrintTo;
-using lanepick_test::slurp;
 using lanepick_test::spit;
 
 struct FullCase {
@@ -35,12 +33,10 @@ TEST_P(StandardOutputFull, FailsWithTheSystemsWords)
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     if (GetParam().wav && !render::can_write_wav()) GTEST_SKIP() << "built without libsndfile";
     spit(work() / "s.score", "box lanepick~ 2 1\nlength 64 samples\ninput 1 const 1\nat 0 s int 2\n");
-    const std::string command = "cd '" + work().string() + "' && '" LANEPICK_RENDER_COMMAND "' " + GetParam().args +
-                                " >/dev/full 2>'" + (root_ / "stderr").string() + "'";
-    const int status = std::system(command.c_str());
+    const lanepick_test::Result r = run_shell("", GetParam().args, "/dev/full");
     const std::string message = GetParam().message;
-    EXPECT_EQ(WEXITSTATUS(status), message.empty() ? 0 : 1);
-    EXPECT_EQ(slurp(root_ / "stderr"), message.empty() ? "" : message + "\n");
+    EXPECT_EQ(r.status, message.empty() ? 0 : 1);
+    EXPECT_EQ(r.err, message.empty() ? "" : message + "\n");
     if (!message.empty()) {
         EXPECT_EQ(files(), std::vector<std::string>{"s.score"}); // the event log's outputs stay unwritten
     }

@@ -50,4 +50,11 @@ std::string did_you_mean(const std::string &word, const std::vector<std::string>
     return name.empty() ? "" : " (did you mean \"" + name + "\"?)";
 }
 
+std::string one_of(const std::vector<std::string> &words)
+{
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i) text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+    return text;
+}
+
 } // namespace render

@@ -1,5 +1,5 @@
 // Hints for a word the renderer does not know: the known word it was most
-// likely meant to be.
+// likely meant to be, and the words it knows.
 #pragma once
 
 #include <string>
@@ -14,5 +14,8 @@ std::string nearest_name(const std::string &word, const std::vector<std::string>
 
 // " (did you mean "NAME"?)" for the nearest name, or "" when none is near.
 std::string did_you_mean(const std::string &word, const std::vector<std::string> &names);
+
+// The words as a message lists the choices: "a, b or c".
+std::string one_of(const std::vector<std::string> &words);
 
 } // namespace render

@@ -47,8 +47,8 @@ std::string with_name_hint(const std::string &problem)
             if (method) {
                 for (const standin::MethodDescription &m : c->methods)
                     if (!host_call(m.name)) names.push_back(m.name);
-                names.insert(names.end(), {"setdictionary", "getconnections", "assist", "refpagename", "dsp", "control",
-                                           "channels"});
+                const std::vector<std::string> actions = score_actions();
+                names.insert(names.end(), actions.begin(), actions.end());
             }
             const std::vector<std::string> attributes = box_attributes();
             names.insert(names.end(), attributes.begin(), attributes.end());

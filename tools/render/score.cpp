@@ -449,57 +449,84 @@ void once(Reader &r, Reading &in, const std::string &what)
     in.given[what] = r.line();
 }
 
+// The score's own actions, each read after its word into e. In the order
+// in which hints offer them.
+struct ScoreAction {
+    const char *word;
+    void (*read)(Reader &, const Reading &, Event &);
+};
+
+const ScoreAction score_action_table[] = {
+    {"setdictionary",
+     [](Reader &r, const Reading &, Event &e) {
+         e.action = Action::setdictionary;
+         e.text = action_text(r, e.name);
+         std::string problem = dictionary_json_problem(e.text);
+         if (!problem.empty())
+             r.fail("expected a JSON object after setdictionary, such as {\"connections\": [{\"in\": 0, \"out\": 0, "
+                    "\"gain\": 1.0}]}, but " +
+                    problem);
+     }},
+    {"getconnections",
+     [](Reader &r, const Reading &, Event &e) {
+         e.action = Action::getconnections;
+         r.end();
+     }},
+    {"assist",
+     [](Reader &r, const Reading &, Event &e) {
+         e.action = Action::assist;
+         std::string which = r.word("\"inlet\" or \"outlet\" after assist");
+         if (which != "inlet" && which != "outlet")
+             r.fail("expected \"inlet\" or \"outlet\" after assist, found \"" + which + "\"");
+         e.name = which;
+         e.number = r.integer("the " + which + " number", 0, std::numeric_limits<int32_t>::max());
+         r.end();
+     }},
+    {"refpagename",
+     [](Reader &r, const Reading &, Event &e) {
+         e.action = Action::refpagename;
+         r.end();
+     }},
+    {"dsp",
+     [](Reader &r, const Reading &, Event &e) {
+         e.action = Action::dsp;
+         e.on = r.on_off("dsp");
+         r.end();
+     }},
+    {"control",
+     [](Reader &r, const Reading &, Event &e) {
+         e.action = Action::control;
+         e.on = r.on_off("control");
+         r.end();
+     }},
+    {"channels",
+     [](Reader &r, const Reading &in, Event &e) {
+         if (!in.score.multichannel) r.fail("\"channels\" is for mcs.lanepick~ only");
+         e.action = Action::channels;
+         e.number = r.integer("the channel count", 0, max_channels);
+         r.end();
+     }},
+};
+
 // What an "at" or "every" line does, after its time. A name that the box
 // has as an attribute sets it; any other name is a message.
 Event action(Reader &r, const Reading &in)
 {
     Event e;
     e.line = r.line();
-    std::string name = r.word("a message after the time");
-    e.name = name;
-    auto no_more = [&] { r.end(); };
-    if (name == "setdictionary") {
-        e.action = Action::setdictionary;
-        e.text = action_text(r, name);
-        std::string problem = dictionary_json_problem(e.text);
-        if (!problem.empty())
-            r.fail("expected a JSON object after setdictionary, such as {\"connections\": [{\"in\": 0, \"out\": 0, "
-                   "\"gain\": 1.0}]}, but " +
-                   problem);
-    } else if (name == "getconnections") {
-        e.action = Action::getconnections;
-        no_more();
-    } else if (name == "assist") {
-        e.action = Action::assist;
-        std::string which = r.word("\"inlet\" or \"outlet\" after assist");
-        if (which != "inlet" && which != "outlet")
-            r.fail("expected \"inlet\" or \"outlet\" after assist, found \"" + which + "\"");
-        e.name = which;
-        e.number = r.integer("the " + which + " number", 0, std::numeric_limits<int32_t>::max());
-        no_more();
-    } else if (name == "refpagename") {
-        e.action = Action::refpagename;
-        no_more();
-    } else if (name == "dsp") {
-        e.action = Action::dsp;
-        e.on = r.on_off("dsp");
-        no_more();
-    } else if (name == "control") {
-        e.action = Action::control;
-        e.on = r.on_off("control");
-        no_more();
-    } else if (name == "channels") {
-        if (!in.score.multichannel) r.fail("\"channels\" is for mcs.lanepick~ only");
-        e.action = Action::channels;
-        e.number = r.integer("the channel count", 0, max_channels);
-        no_more();
-    } else if (std::ranges::find(in.attributes, name) != in.attributes.end()) {
+    e.name = r.word("a message after the time");
+    for (const ScoreAction &a : score_action_table)
+        if (e.name == a.word) {
+            a.read(r, in, e);
+            return e;
+        }
+    if (std::ranges::find(in.attributes, e.name) != in.attributes.end()) {
         e.action = Action::attribute;
-        e.text = action_text(r, name);
-        if (e.text.empty()) r.fail("expected a value after " + name);
+        e.text = action_text(r, e.name);
+        if (e.text.empty()) r.fail("expected a value after " + e.name);
     } else {
         e.action = Action::message;
-        e.text = action_text(r, name);
+        e.text = action_text(r, e.name);
     }
     return e;
 }
@@ -671,9 +698,7 @@ const Statement *statement(std::string_view word)
 {
     std::vector<std::string> words;
     for (const Statement &s : statements) words.emplace_back(s.word);
-    std::string list;
-    for (size_t i = 0; i < words.size(); ++i) list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
-    r.fail("expected a statement (" + list + "), found \"" + word + "\"" + did_you_mean(word, words));
+    r.fail("expected a statement (" + one_of(words) + "), found \"" + word + "\"" + did_you_mean(word, words));
 }
 
 // Reads the lines of the statements of pass. The last pass also refuses a
@@ -720,6 +745,13 @@ Score parse_score(const std::string &text, const std::string &file, const ReadOp
     read_pass(body, in, Pass::rest);
     check_control_lines(score);
     return score;
+}
+
+std::vector<std::string> score_actions()
+{
+    std::vector<std::string> words;
+    for (const ScoreAction &a : score_action_table) words.emplace_back(a.word);
+    return words;
 }
 
 std::vector<std::string> box_attributes()

@@ -102,6 +102,10 @@ Score read_score(const std::string &path, const ReadOptions &options = {});
 // paths of "file" inputs are taken from the current folder.
 Score read_standard_input(const ReadOptions &options = {});
 
+// The words that begin the score's own actions after a time ("dsp",
+// "getconnections", ...), which are read by the score, not sent as messages.
+std::vector<std::string> score_actions();
+
 // The names the box takes as attributes, aliases too, as its class
 // registered them with the host; none while no module is loaded.
 std::vector<std::string> box_attributes();

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "tools/render/hints.h"
 #include "tools/render/output.h"
 #include "tools/render/platform.h"
 #include "tools/render/plot.h"
@@ -25,9 +26,7 @@ std::string writable_kinds()
     std::vector<std::string> kinds;
     for (const char *kind : {".wav", ".aiff", ".flac", ".txt", ".f64"})
         if (can_write(kind)) kinds.push_back(kind);
-    std::string text;
-    for (size_t i = 0; i < kinds.size(); ++i) text += (i == 0 ? "" : i + 1 == kinds.size() ? " or " : ", ") + kinds[i];
-    return text;
+    return one_of(kinds);
 }
 #ifdef _WIN32
 // Windows opens a device for such a name in any folder and with any ending:
