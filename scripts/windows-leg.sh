@@ -230,9 +230,9 @@ cp -r "$native_package"/. "$runs/Pd externals/"
 # Linux's pd64, where the native suite played them (mcs.lanepick~'s among
 # them); else those of the machine's Pd.
 kind_of() {
-  case $(basename "$1") in
-    Pd055_*) echo float ;;
-    Pd64_*) echo double ;;
+  case $(scenario_pd "$1") in
+    Pd055) echo float ;;
+    Pd64) echo double ;;
     *) if compgen -G "$native/tests/pd/runs/Pd055_*" >/dev/null; then echo none; else echo both; fi ;;
   esac
 }
