@@ -193,7 +193,7 @@ say "playing the scenarios in the arm64 Pds under qemu-aarch64, the package fold
 mapfile -t scenarios < <(pd_scenarios "$native")
 for scenario in "${scenarios[@]}"; do
   name=$(basename "$scenario")
-  kind=$(cat "$scenario/pd.txt" 2>/dev/null || echo Pd053)
+  kind=$(scenario_pd "$scenario")
   dir="$runs/$name"
   copy_scenario "$scenario" "$dir"
   problems=()
@@ -213,7 +213,7 @@ for scenario in "$native"/tests/pd/runs/package_*/; do
   [ -f "$scenario/patch/play.pd" ] || continue
   installs=$((installs + 1))
   name=$(basename "$scenario")
-  kind=$(cat "$scenario/pd.txt" 2>/dev/null || echo Pd053)
+  kind=$(scenario_pd "$scenario")
   object=lanepick~
   [[ $name == *_Variant ]] && object=mcs.lanepick~
   dir="$runs/$name"

@@ -29,9 +29,7 @@ backports_build() {
 
 # backports_apt BUILD COMMAND ARGUMENT...: apt-get (or apt-cache, for the
 # commands policy, madison and showsrc) on the private state of BUILD, with
-# the package lists read once per build folder. apt takes a relative Dir::
-# option as relative to its own folders, so the state's path is made absolute
-# (here, and before the callers below change folders).
+# the package lists read once per build folder.
 backports_apt() {
   local build state uri
   build=$(backports_build "$1")

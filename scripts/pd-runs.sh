@@ -25,6 +25,12 @@ pd_scenarios() {
   done
 }
 
+# scenario_pd SCENARIO: the kind of Pd that played SCENARIO, as its pd.txt
+# says (Pd053, Pd055 or Pd64); Pd053 where there is none.
+scenario_pd() {
+  cat "$1/pd.txt" 2>/dev/null || echo Pd053
+}
+
 # copy_scenario SCENARIO DIR: the scenario's patch and input files, alone in
 # DIR.
 copy_scenario() {

@@ -179,6 +179,9 @@ for bits in 32 64; do
   report "$file"
 done
 
+# The float size of each Pd for Windows, as its external's name gives it.
+declare -A bits_of=([float]=32 [double]=64)
+
 # pd_windows PRECISION DIR ARGUMENT...: Pd for Windows (float or double) in
 # DIR, headless, its console into DIR/console.txt. The problems found go to
 # the array problems; where the console must be empty, so says EMPTY=1, and
@@ -230,9 +233,9 @@ cp -r "$native_package"/. "$runs/Pd externals/"
 # Linux's pd64, where the native suite played them (mcs.lanepick~'s among
 # them); else those of the machine's Pd.
 kind_of() {
-  case $(basename "$1") in
-    Pd055_*) echo float ;;
-    Pd64_*) echo double ;;
+  case $(scenario_pd "$1") in
+    Pd055) echo float ;;
+    Pd64) echo double ;;
     *) if compgen -G "$native/tests/pd/runs/Pd055_*" >/dev/null; then echo none; else echo both; fi ;;
   esac
 }
@@ -291,8 +294,7 @@ done
 # external, whose setup routine registers both classes.
 if [ -d "$runs/Pd externals/mcs.lanepick~" ]; then
   for precision in float double; do
-    bits=32
-    [ "$precision" = float ] || bits=64
+    bits=${bits_of[$precision]}
     dir="$runs/variant $precision"
     mkdir -p "$dir"
     printf '%s\n' "$quitter" '#X obj 10 200 mcs.lanepick~ 2 1;' >"$dir/variant.pd"
@@ -316,8 +318,7 @@ remove_installed
 mkdir -p "$user_folder"
 cp -r "$native_package"/. "$user_folder/"
 for precision in float double; do
-  bits=32
-  [ "$precision" = float ] || bits=64
+  bits=${bits_of[$precision]}
   dir="$runs/installed $precision"
   prepare "$precision" "${first_played[$precision]}" "$dir"
   problems=()

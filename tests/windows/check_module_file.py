@@ -12,8 +12,8 @@ import re
 import subprocess
 import sys
 
-from version_resource import (LANGUAGE, VERSION_NAME, VERSION_TYPE, resource_bytes, resource_tree, version_leaf,
-                              version_problems)
+from version_resource import (LANGUAGE, VERSION_NAME, VERSION_TYPE, resource_bytes, resource_tree, section,
+                              version_leaf, version_problems)
 
 FILE_NAME = "lanepick~.qpl64"
 ENTRY = "ext_main"
@@ -89,20 +89,6 @@ def host_split(header_dir):
     if not split:
         sys.exit(f"FAIL: read: no host operations declared in {header_dir}")
     return split
-
-
-def section(text, start, end_pattern):
-    """The lines of text after the line that starts with start, up to end_pattern."""
-    lines = text.splitlines()
-    for i, line in enumerate(lines):
-        if line.strip().startswith(start):
-            out = []
-            for rest in lines[i + 1:]:
-                if re.match(end_pattern, rest):
-                    break
-                out.append(rest)
-            return out
-    return None
 
 
 def check_machine(headers, private, report):

@@ -30,15 +30,25 @@ def objdump(program, *args):
     return result.stdout
 
 
+def section(text, start, end_pattern):
+    """The lines of text after the line that starts with start, up to end_pattern."""
+    lines = text.splitlines()
+    for i, line in enumerate(lines):
+        if line.strip().startswith(start):
+            out = []
+            for rest in lines[i + 1:]:
+                if re.match(end_pattern, rest):
+                    break
+                out.append(rest)
+            return out
+    return None
+
+
 def resource_tree(private):
     """[(depth, kind, value)] from objdump's resource directory listing:
     kind "name" or "id" for a directory entry, "leaf" with (rva, size)."""
-    lines = private.splitlines()
-    start = next((i for i, line in enumerate(lines) if line.startswith("The .rsrc Resource Directory")), None)
     tree = []
-    for line in lines[start + 1:] if start is not None else []:
-        if re.match(r"^\s*(String table|Resources) start", line):
-            break
+    for line in section(private, "The .rsrc Resource Directory", r"^\s*(String table|Resources) start") or []:
         m = re.match(r"^[0-9a-f]+(\s+)Entry: name: \[val: [0-9a-f]+ len \d+\]: (.*), Value: ", line)
         if m:
             tree.append((len(m.group(1)), "name", m.group(2)))
