@@ -95,6 +95,13 @@ struct Rig {
         t += frames;
         return std::vector<double>(chain.output(x), chain.output(x) + frames);
     }
+
+    // Runs one vector with control in the control inlet, one value a frame.
+    std::vector<double> play(const std::vector<double> &control)
+    {
+        for (size_t i = 0; i < control.size(); ++i) chain.input(x, 0)[i] = control[i];
+        return tick(static_cast<int>(control.size()));
+    }
 };
 
 // A render to compare with another of the same score: one box of inputs

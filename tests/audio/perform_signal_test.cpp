@@ -29,12 +29,6 @@ struct SignalRig : lanepick_test::Rig {
         : Rig(box, inputs, rate, 256, std::move(s), control_channels)
     {
     }
-
-    std::vector<double> play(const std::vector<double> &control)
-    {
-        for (size_t i = 0; i < control.size(); ++i) chain.input(x, 0)[i] = control[i];
-        return tick(static_cast<int>(control.size()));
-    }
 };
 
 class PerformSignal : public lanepick_test::HostTest {};

@@ -222,8 +222,8 @@ protected:
 
     static void play(lanepick_test::Rig &rig, const Vector &control, const Vector &expected, const char *what)
     {
-        for (size_t i = 0; i < control.size(); ++i) rig.chain.input(rig.x, 0)[i] = control[i];
-        EXPECT_EQ(rig.tick(static_cast<int>(expected.size())), expected) << what;
+        ASSERT_EQ(control.size(), expected.size()) << what;
+        EXPECT_EQ(rig.play(control), expected) << what;
     }
 
     // Gain, samples left and increment of input k's slot.
