@@ -68,10 +68,28 @@ require_packages
 
 . "$root/scripts/renders.sh"
 
+wine_server() {
+  if [ -x /usr/lib/wine/wineserver64 ]; then echo /usr/lib/wine/wineserver64; else command -v wineserver || true; fi
+}
+
+# One wine server for the whole leg, with its services started here, apart
+# from any test's output. A server left to itself shuts down between two
+# short tests, and a program started just then can end at once, with no
+# output: a suite failing now and then for nothing.
+start_wine() {
+  local server
+  server=$(wine_server)
+  [ -n "$server" ] || return 0
+  # The server the build's test discovery started ends first.
+  WINEPREFIX=$prefix "$server" -w
+  WINEPREFIX=$prefix "$server" -p </dev/null >/dev/null 2>&1
+  "$run" "$prefix" cmd /c exit </dev/null >/dev/null 2>&1
+}
+
 # Our wine server goes when the leg ends, however it ends.
 stop_wine() {
-  local server=/usr/lib/wine/wineserver64
-  [ -x "$server" ] || server=$(command -v wineserver || true)
+  local server
+  server=$(wine_server)
   if [ -n "$server" ] && [ -d "$prefix" ]; then
     WINEPREFIX=$prefix "$server" -k 2>/dev/null || true
   fi
@@ -101,6 +119,8 @@ cmake --preset windows >"$build/configure.log" 2>&1 || { cat "$build/configure.l
 cmake --build --preset windows
 
 # ---- The module file, and the suites under wine ------------------------------
+
+start_wine
 
 say "checking the module file, and the checks of the package"
 ctest --preset windows -L 'module-file|package'
